@@ -1,0 +1,112 @@
+// csidl: prints where the shell keeps its special folders, one "NAME: PATH" line each.
+#include <shlobj.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct entry {
+    int folder_id;
+    const char *name;
+};
+
+// Each row is built from its CSIDL_ name, so a printed name cannot drift from its value.
+#define CSIDL_ENTRY(csidl) {csidl, #csidl}
+
+// Rows 0 to 4 come first on purpose; CSIDL_MYDOCUMENTS is the same folder as CSIDL_PERSONAL.
+constexpr entry s_entries[] = {
+    CSIDL_ENTRY(CSIDL_PERSONAL),
+    CSIDL_ENTRY(CSIDL_MYPICTURES),
+    CSIDL_ENTRY(CSIDL_APPDATA),
+    CSIDL_ENTRY(CSIDL_MYMUSIC),
+    CSIDL_ENTRY(CSIDL_MYVIDEO),
+    CSIDL_ENTRY(CSIDL_DESKTOP),
+    CSIDL_ENTRY(CSIDL_INTERNET),
+    CSIDL_ENTRY(CSIDL_PROGRAMS),
+    CSIDL_ENTRY(CSIDL_CONTROLS),
+    CSIDL_ENTRY(CSIDL_PRINTERS),
+    CSIDL_ENTRY(CSIDL_FAVORITES),
+    CSIDL_ENTRY(CSIDL_STARTUP),
+    CSIDL_ENTRY(CSIDL_RECENT),
+    CSIDL_ENTRY(CSIDL_SENDTO),
+    CSIDL_ENTRY(CSIDL_BITBUCKET),
+    CSIDL_ENTRY(CSIDL_STARTMENU),
+    CSIDL_ENTRY(CSIDL_MYDOCUMENTS),
+    CSIDL_ENTRY(CSIDL_DESKTOPDIRECTORY),
+    CSIDL_ENTRY(CSIDL_DRIVES),
+    CSIDL_ENTRY(CSIDL_NETWORK),
+    CSIDL_ENTRY(CSIDL_NETHOOD),
+    CSIDL_ENTRY(CSIDL_FONTS),
+    CSIDL_ENTRY(CSIDL_TEMPLATES),
+    CSIDL_ENTRY(CSIDL_COMMON_STARTMENU),
+    CSIDL_ENTRY(CSIDL_COMMON_PROGRAMS),
+    CSIDL_ENTRY(CSIDL_COMMON_STARTUP),
+    CSIDL_ENTRY(CSIDL_COMMON_DESKTOPDIRECTORY),
+    CSIDL_ENTRY(CSIDL_PRINTHOOD),
+    CSIDL_ENTRY(CSIDL_LOCAL_APPDATA),
+    CSIDL_ENTRY(CSIDL_ALTSTARTUP),
+    CSIDL_ENTRY(CSIDL_COMMON_ALTSTARTUP),
+    CSIDL_ENTRY(CSIDL_COMMON_FAVORITES),
+    CSIDL_ENTRY(CSIDL_INTERNET_CACHE),
+    CSIDL_ENTRY(CSIDL_COOKIES),
+    CSIDL_ENTRY(CSIDL_HISTORY),
+    CSIDL_ENTRY(CSIDL_COMMON_APPDATA),
+    CSIDL_ENTRY(CSIDL_WINDOWS),
+    CSIDL_ENTRY(CSIDL_SYSTEM),
+    CSIDL_ENTRY(CSIDL_PROGRAM_FILES),
+    CSIDL_ENTRY(CSIDL_PROFILE),
+    CSIDL_ENTRY(CSIDL_SYSTEMX86),
+    CSIDL_ENTRY(CSIDL_PROGRAM_FILESX86),
+    CSIDL_ENTRY(CSIDL_PROGRAM_FILES_COMMON),
+    CSIDL_ENTRY(CSIDL_PROGRAM_FILES_COMMONX86),
+    CSIDL_ENTRY(CSIDL_COMMON_TEMPLATES),
+    CSIDL_ENTRY(CSIDL_COMMON_DOCUMENTS),
+    CSIDL_ENTRY(CSIDL_COMMON_ADMINTOOLS),
+    CSIDL_ENTRY(CSIDL_ADMINTOOLS),
+    CSIDL_ENTRY(CSIDL_CONNECTIONS),
+    CSIDL_ENTRY(CSIDL_COMMON_MUSIC),
+    CSIDL_ENTRY(CSIDL_COMMON_PICTURES),
+    CSIDL_ENTRY(CSIDL_COMMON_VIDEO),
+    CSIDL_ENTRY(CSIDL_RESOURCES),
+    CSIDL_ENTRY(CSIDL_RESOURCES_LOCALIZED),
+    CSIDL_ENTRY(CSIDL_COMMON_OEM_LINKS),
+    CSIDL_ENTRY(CSIDL_CDBURN_AREA),
+    CSIDL_ENTRY(CSIDL_COMPUTERSNEARME),
+};
+
+#undef CSIDL_ENTRY
+
+static_assert(sizeof s_entries / sizeof s_entries[0] == 57, "the report has 57 rows");
+
+} // namespace
+
+int main()
+{
+    char path[MAX_PATH];
+    int write_error = 0;
+
+    for (const entry &row : s_entries) {
+        // A failed lookup prints an empty path: the shell documents nothing about the buffer
+        // then, and it must never repeat an earlier row's path or show uninitialised bytes.
+        if (!SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE)) {
+            path[0] = '\0';
+        }
+        path[MAX_PATH - 1] = '\0';
+        if (std::printf("%s: %s\n", row.name, path) < 0 && write_error == 0) {
+            write_error = errno;
+        }
+    }
+
+    // A report that did not reach its reader is a failure, not a success.
+    if (std::fflush(stdout) != 0 && write_error == 0) {
+        write_error = errno;
+    }
+    if (write_error != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "csidl: cannot write the report: %s\n",
+                     std::strerror(write_error != 0 ? write_error : EIO));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "user_dirs.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view skip_blanks(std::string_view s)
+{
+    while (!s.empty() && is_blank(s.front())) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+bool consume(std::string_view &s, std::string_view prefix)
+{
+    if (s.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    s.remove_prefix(prefix.size());
+    return true;
+}
+
+// What may follow the closing quote: blanks, then nothing or a comment. As in the shell, '#'
+// starts a comment only after a blank.
+bool is_line_end(std::string_view s)
+{
+    const std::string_view rest = skip_blanks(s);
+    return rest.empty() || (rest.size() < s.size() && rest.front() == '#');
+}
+
+// Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
+// the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
+// or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
+bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
+{
+    length = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            return is_line_end(s.substr(i + 1));
+        }
+        if (c == '$' || c == '`') {
+            return false;
+        }
+        if (c == '\\' && i + 1 < s.size() && std::strchr("$`\"\\", s[i + 1]) != nullptr) {
+            c = s[++i];
+        }
+        if (length == sizeof out) {
+            return false;
+        }
+        out[length++] = c;
+    }
+    return false;  // no closing quote
+}
+
+// The folder that one line names, or false when the line is not a usable entry for `key`.
+bool parse_line(path_buffer &out, std::string_view line, std::string_view key,
+                std::string_view home)
+{
+    if (line.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    line = skip_blanks(line);
+    if (!consume(line, key) || !consume(line, "=\"")) {
+        return false;
+    }
+
+    std::string_view base = "/";
+    if (consume(line, "$HOME")) {
+        if (line.empty() || (line.front() != '/' && line.front() != '"') || home.empty()) {
+            return false;
+        }
+        base = home;
+    } else if (line.empty() || line.front() != '/') {
+        return false;
+    }
+
+    char relative[MAX_PATH];
+    std::size_t length = 0;
+    if (!unquote(relative, length, line)) {
+        return false;
+    }
+    return join_path(out, base, std::string_view(relative, length));
+}
+
+} // namespace
+
+bool find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
+                   std::string_view home)
+{
+    out[0] = '\0';
+
+    char key[MAX_PATH];
+    constexpr std::string_view prefix = "XDG_";
+    constexpr std::string_view suffix = "_DIR";
+    if (prefix.size() + name.size() + suffix.size() > sizeof key) {
+        return false;
+    }
+    std::memcpy(key, prefix.data(), prefix.size());
+    std::memcpy(key + prefix.size(), name.data(), name.size());
+    std::memcpy(key + prefix.size() + name.size(), suffix.data(), suffix.size());
+    const std::string_view key_view(key, prefix.size() + name.size() + suffix.size());
+
+    bool found = false;
+    while (!file.empty()) {
+        const std::size_t end = file.find('\n');
+        const std::string_view line = file.substr(0, end);
+        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+
+        path_buffer candidate;
+        if (parse_line(candidate, line, key_view, home)) {
+            std::memcpy(out, candidate, sizeof out);
+            found = true;
+        }
+    }
+    return found;
+}
