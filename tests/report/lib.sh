@@ -1,0 +1,63 @@
+# Shared by the report's end-to-end tests: sourced, not run.
+# shellcheck shell=bash
+set -euo pipefail
+export LC_ALL=C  # lengths and comparisons in bytes
+
+REPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly REPORT_DIR
+readonly RUN_LIMIT=10  # seconds: a run that takes longer is a hang
+
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    exit 1
+}
+
+# A scratch directory for the test, removed when it ends: $WORK/root is the file tree that
+# csidl sees (its home is $WORK/root/home), $WORK/out and $WORK/err what a run printed.
+WORK=$(mktemp -d)
+trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+readonly ROOT=$WORK/root
+mkdir -p "$ROOT/home"
+
+# run_csidl PROGRAM [VAR=VALUE...] [-- ARG...]: runs PROGRAM with only the given environment,
+# no standard input and a time limit; sets STATUS.
+run_csidl() {
+    local program=$1
+    shift
+    local -a environment=()
+    while (($#)) && [[ $1 != -- ]]; do
+        environment+=("$1")
+        shift
+    done
+    (($#)) && shift
+    STATUS=0
+    timeout "$RUN_LIMIT" env -i "${environment[@]}" "${RUN_AS[@]}" "$program" "$@" \
+        </dev/null >"$WORK/out" 2>"$WORK/err" || STATUS=$?
+    [[ $STATUS -ne 124 ]] || fail "no answer within $RUN_LIMIT s"
+}
+RUN_AS=()
+
+# The report's names, in table order.
+table_names() {
+    sed 's/: .*//' "$REPORT_DIR/cases/bare_account/expected"
+}
+
+# What every run must show: exit 0, nothing on standard error, the 57 names in table order,
+# and each path empty or absolute and at most 259 bytes.
+check_report() {
+    [[ $STATUS -eq 0 ]] || fail "exit status $STATUS"
+    [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+    diff <(table_names) <(sed 's/: .*//' "$WORK/out") >&2 || fail "names differ from the table"
+    local name path
+    while IFS= read -r line; do
+        name=${line%%: *}
+        path=${line#*: }
+        [[ $line == "$name: $path" ]] || fail "malformed line: $line"
+        [[ -z $path || ($path == /* && ${#path} -le 259) ]] || fail "bad path: $line"
+    done <"$WORK/out"
+}
+
+# A listing of everything under $ROOT, to show that a run changed nothing.
+snapshot() {
+    find "$ROOT" -printf '%p %y %m %s %T@\n' | sort
+}

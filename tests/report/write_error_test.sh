@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# A report that cannot be written is a failure: exit 1 and one line on standard error.
+# shellcheck source=tests/report/lib.sh
+source "$(dirname "$0")/lib.sh"
+csidl=$1
+for target in full closed; do
+    status=0
+    case $target in
+    full) timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >/dev/full 2>"$WORK/err" || status=$? ;;
+    closed) timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >&- 2>"$WORK/err" || status=$? ;;
+    esac
+    [[ $status -eq 1 ]] || fail "$target: exit status $status"
+    [[ $(wc -l <"$WORK/err") -eq 1 ]] || fail "$target: standard error: $(cat "$WORK/err")"
+    grep -q '^csidl: ' "$WORK/err" || fail "$target: unnamed error: $(cat "$WORK/err")"
+done

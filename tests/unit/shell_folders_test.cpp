@@ -1,0 +1,70 @@
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Runs each test with a home of its own and no XDG variables.
+class lookup : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                     "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+            unsetenv(variable);
+        }
+        setenv("HOME", home.path().c_str(), 1);
+    }
+
+    // Looks `csidl` up into a buffer full of junk, as a real caller's might be.
+    std::string look_up(int csidl, BOOL create = FALSE)
+    {
+        char path[MAX_PATH];
+        std::memset(path, 'J', sizeof path);
+        found = SHGetSpecialFolderPathA(nullptr, path, csidl, create) != FALSE;
+        return path;
+    }
+
+    scratch_dir home;
+    bool found = false;
+};
+
+TEST_F(lookup, folders_without_a_path_fail_with_an_empty_string)
+{
+    constexpr int flag_create = 0x8000;
+    constexpr int flag_dont_verify = 0x4000;
+    for (const int csidl : {CSIDL_INTERNET, CSIDL_CONTROLS, CSIDL_DRIVES, CSIDL_WINDOWS,
+                            CSIDL_COMPUTERSNEARME, 12, 15, 50, 60, 62, 255, -1,
+                            CSIDL_PERSONAL | flag_create, CSIDL_APPDATA | flag_dont_verify}) {
+        SCOPED_TRACE(csidl);
+        EXPECT_EQ(look_up(csidl), "");
+        EXPECT_FALSE(found);
+    }
+}
+
+TEST_F(lookup, answers_up_to_259_bytes_and_fails_beyond)
+{
+    const std::string long_home = "/" + std::string(258, 'h');
+    setenv("HOME", long_home.c_str(), 1);
+    EXPECT_EQ(look_up(CSIDL_PROFILE), long_home);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(look_up(CSIDL_APPDATA), "");  // home/.config would not fit
+    EXPECT_FALSE(found);
+    EXPECT_EQ(look_up(CSIDL_PROGRAM_FILES), "/opt");  // nothing of home in it
+}
+
+TEST_F(lookup, creates_nothing_even_when_asked_to)
+{
+    for (int csidl = 0; csidl < 64; ++csidl) {
+        look_up(csidl, TRUE);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+} // namespace
