@@ -5,3 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --workflow --preset native
+if command -v i686-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
+    cmake --workflow --preset windows-x86
+else
+    echo "Windows suite skipped: i686-w64-mingw32-g++ or wine is not installed (see README)."
+fi

@@ -1,16 +1,9 @@
 # Shared by the report's end-to-end tests: sourced, not run.
 # shellcheck shell=bash
-set -euo pipefail
-export LC_ALL=C  # lengths and comparisons in bytes
+# shellcheck source=tests/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
-REPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-readonly REPORT_DIR
 readonly RUN_LIMIT=10  # seconds: a run that takes longer is a hang
-
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
 
 # A scratch directory for the test, removed when it ends: $WORK/root is the file tree that
 # csidl sees (its home is $WORK/root/home), $WORK/out and $WORK/err what a run printed.
@@ -36,11 +29,6 @@ run_csidl() {
     [[ $STATUS -ne 124 ]] || fail "no answer within $RUN_LIMIT s"
 }
 RUN_AS=()
-
-# The report's names, in table order.
-table_names() {
-    sed 's/: .*//' "$REPORT_DIR/cases/bare_account/expected"
-}
 
 # What every run must show: exit 0, nothing on standard error, the 57 names in table order,
 # and each path empty or absolute and at most 259 bytes.
