@@ -1,5 +1,7 @@
 #include "base_dirs.h"
 
+#include "text.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -48,9 +50,7 @@ bool xdg_first_system_dir(path_buffer &out, const char *variable, std::string_vi
 {
     std::string_view list = environment(variable);
     while (!list.empty()) {
-        const std::size_t end = list.find(':');
-        const std::string_view dir = list.substr(0, end);
-        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        const std::string_view dir = next_field(list, ':');
         if (is_absolute(dir)) {
             return join_path(out, dir, {});
         }

@@ -33,7 +33,7 @@ std::string_view read_regular_file(const char *path, char *buffer, std::size_t c
     std::string_view text(buffer, size);
     if (size == capacity) {
         const std::size_t last_newline = text.rfind('\n');
-        text = text.substr(0, last_newline == std::string_view::npos ? 0 : last_newline + 1);
+        text = std::string_view(buffer, last_newline == std::string_view::npos ? 0 : last_newline + 1);
     }
     return text;
 }

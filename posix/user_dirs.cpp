@@ -1,5 +1,7 @@
 #include "user_dirs.h"
 
+#include "text.h"
+
 #include <cstring>
 
 namespace {
@@ -16,7 +18,7 @@ std::string_view skip_blanks(std::string_view s)
 
 bool consume(std::string_view &s, std::string_view prefix)
 {
-    if (s.substr(0, prefix.size()) != prefix) {
+    if (!starts_with(s, prefix)) {
         return false;
     }
     s.remove_prefix(prefix.size());
@@ -40,7 +42,8 @@ bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"') {
-            return is_line_end(s.substr(i + 1));
+            s.remove_prefix(i + 1);
+            return is_line_end(s);
         }
         if (c == '$' || c == '`') {
             return false;
@@ -106,10 +109,7 @@ bool find_user_dir(path_buffer &out, std::string_view file, std::string_view nam
 
     bool found = false;
     while (!file.empty()) {
-        const std::size_t end = file.find('\n');
-        const std::string_view line = file.substr(0, end);
-        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
-
+        const std::string_view line = next_field(file, '\n');
         path_buffer candidate;
         if (parse_line(candidate, line, key_view, home)) {
             std::memcpy(out, candidate, sizeof out);

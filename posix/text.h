@@ -1,0 +1,22 @@
+// Small byte-string helpers that cannot throw (std::string_view::substr can).
+#ifndef CSIDL_POSIX_TEXT_H
+#define CSIDL_POSIX_TEXT_H
+
+#include <string_view>
+
+// The text before the first `separator` in `rest`; `rest` moves past that separator, or to
+// its end when there is none.
+inline std::string_view next_field(std::string_view &rest, char separator)
+{
+    const std::size_t end = rest.find(separator);
+    const std::string_view field(rest.data(), end == std::string_view::npos ? rest.size() : end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return field;
+}
+
+inline bool starts_with(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
+}
+
+#endif
