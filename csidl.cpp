@@ -13,7 +13,9 @@ struct entry {
 };
 
 // Each row is built from its CSIDL_ name, so a printed name cannot drift from its value.
-#define CSIDL_ENTRY(csidl) {csidl, #csidl}
+// clang-format off
+#define CSIDL_ENTRY(csidl) entry{csidl, #csidl}
+// clang-format on
 
 // Rows 0 to 4 come first on purpose; CSIDL_MYDOCUMENTS is the same folder as CSIDL_PERSONAL.
 constexpr entry s_entries[] = {
@@ -80,7 +82,7 @@ constexpr entry s_entries[] = {
 
 static_assert(sizeof s_entries / sizeof s_entries[0] == 57, "the report has 57 rows");
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -90,10 +92,10 @@ int main()
     for (const entry &row : s_entries) {
         // A failed lookup prints an empty path: the shell documents nothing about the buffer
         // then, and it must never repeat an earlier row's path or show uninitialised bytes.
-        if (!SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE)) {
+        if (SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) == FALSE) {
             path[0] = '\0';
         }
-        path[MAX_PATH - 1] = '\0';
+        path[MAX_PATH - 1] = '\0';  // even a lookup that filled the buffer prints a string
         if (std::printf("%s: %s\n", row.name, path) < 0 && write_error == 0) {
             write_error = errno;
         }
@@ -104,8 +106,8 @@ int main()
         write_error = errno;
     }
     if (write_error != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "csidl: cannot write the report: %s\n",
-                     std::strerror(write_error != 0 ? write_error : EIO));
+        (void)std::fprintf(stderr, "csidl: cannot write the report: %s\n",
+                           std::strerror(write_error != 0 ? write_error : EIO));
         return 1;
     }
     return 0;

@@ -15,7 +15,7 @@ std::string_view environment(const char *variable)
     return value != nullptr ? value : std::string_view();
 }
 
-} // namespace
+}  // namespace
 
 bool home_dir(path_buffer &out)
 {

@@ -20,7 +20,7 @@ std::string_view without_leading_slashes(std::string_view s)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
 {

@@ -30,10 +30,10 @@ std::string_view read_regular_file(const char *path, char *buffer, std::size_t c
     }
     close(fd);
 
-    std::string_view text(buffer, size);
-    if (size == capacity) {
-        const std::size_t last_newline = text.rfind('\n');
-        text = std::string_view(buffer, last_newline == std::string_view::npos ? 0 : last_newline + 1);
+    const std::string_view text(buffer, size);
+    if (size < capacity) {
+        return text;
     }
-    return text;
+    const std::size_t last_newline = text.rfind('\n');
+    return {buffer, last_newline == std::string_view::npos ? 0 : last_newline + 1};
 }

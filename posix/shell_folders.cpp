@@ -97,8 +97,7 @@ bool resolve(path_buffer &out, const folder &f)
         return xdg_home_dir(base, "XDG_DATA_HOME", home, ".local/share") &&
                join_path(out, base, f.part);
     case source::cache_home:
-        return xdg_home_dir(base, "XDG_CACHE_HOME", home, ".cache") &&
-               join_path(out, base, f.part);
+        return xdg_home_dir(base, "XDG_CACHE_HOME", home, ".cache") && join_path(out, base, f.part);
     case source::first_data_dir:
         return xdg_first_system_dir(base, "XDG_DATA_DIRS", "/usr/local/share") &&
                join_path(out, base, f.part);
@@ -113,7 +112,7 @@ bool resolve(path_buffer &out, const folder &f)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char *path, int csidl, BOOL /*create*/)
 {

@@ -4,7 +4,7 @@
 #define CSIDL_POSIX_SHLOBJ_H
 
 using BOOL = int;
-using HWND = struct HWND__ *;
+using HWND = void *;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;

@@ -89,7 +89,7 @@ bool parse_line(path_buffer &out, std::string_view line, std::string_view key,
     return join_path(out, base, std::string_view(relative, length));
 }
 
-} // namespace
+}  // namespace
 
 bool find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
                    std::string_view home)

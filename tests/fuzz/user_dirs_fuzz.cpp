@@ -22,7 +22,7 @@ const std::string s_long_home = "/" + std::string(250, 'h');
 const std::string_view s_homes[] = {"/home/u", "/", "", "/home/u/", s_long_home, "relative"};
 const std::string_view s_names[] = {"DOCUMENTS", "DESKTOP", "MUSIC", "X", ""};
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -45,4 +45,4 @@ TEST(join_path, joins_with_one_slash_and_fits_the_buffer)
     }
 }
 
-} // namespace
+}  // namespace

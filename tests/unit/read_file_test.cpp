@@ -11,7 +11,7 @@
 namespace {
 
 class read_file : public testing::Test {
-protected:
+  protected:
     std::string write(const std::string &name, const std::string &bytes)
     {
         const std::string path = (dir.path() / name).string();
@@ -57,4 +57,4 @@ TEST_F(read_file, reads_what_is_not_a_regular_file_as_empty)
     }
 }
 
-} // namespace
+}  // namespace

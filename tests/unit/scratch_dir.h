@@ -7,10 +7,11 @@
 #include <string>
 
 class scratch_dir {
-public:
+  public:
     scratch_dir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "csidl-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "csidl-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -22,7 +23,7 @@ public:
 
     const std::filesystem::path &path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // Runs each test with a home of its own and no XDG variables.
 class lookup : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
@@ -67,4 +67,4 @@ TEST_F(lookup, creates_nothing_even_when_asked_to)
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
-} // namespace
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# `cmake --install` and the packages hold exactly the expected files, the program stripped;
+# a native install also runs and its man page renders without warnings.
+# Usage: install_test.sh BUILD_DIR OBJDUMP GENERATOR PROGRAM [FILE...], paths below the prefix
+# shellcheck source=tests/common.sh
+source "$(dirname "$0")/common.sh"
+build_dir=$1
+objdump=$2
+generator=$3
+program=$4
+expected=$(printf '%s\n' "$program" "${@:5}" | sort)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# check_tree DIR WHAT: DIR holds exactly the expected files, and the program has no symbols.
+check_tree() {
+    diff <(echo "$expected") <(cd "$1" && find . -type f | sed 's|^\./||' | sort) >&2 ||
+        fail "$2: the files differ"
+    "$objdump" -t "$1/$program" | grep -qx 'no symbols' || fail "$2: $program is not stripped"
+}
+
+cmake --install "$build_dir" --prefix "$work/prefix" --strip >/dev/null
+check_tree "$work/prefix" "install"
+
+(cd "$build_dir" && cpack -G "$generator" -B "$work/package" >/dev/null)
+package=$(find "$work/package" -maxdepth 1 -type f -name 'csidl*')
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$package")
+check_tree "$work/unpacked"/* "$generator package"
+
+if [[ $program != *.exe ]]; then
+    lines=$(env -i HOME=/nonexistent "$work/prefix/$program" | wc -l)
+    [[ $lines -eq 57 ]] || fail "the installed program printed $lines lines"
+fi
+for page in "${@:5}"; do
+    if [[ $page == */man/* ]] && command -v man >/dev/null; then
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/$page" 2>&1 >/dev/null)
+        [[ -z $warnings ]] || fail "$page: $warnings"
+    fi
+done
