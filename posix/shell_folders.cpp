@@ -66,18 +66,29 @@ bool config_home(path_buffer &out, std::string_view home)
     return xdg_home_dir(out, "XDG_CONFIG_HOME", home, ".config");
 }
 
+// The bytes of the user-dirs.dirs file at `file_name`. A report asks for it nine times: it is
+// read once, so that every row sees the same file and the run costs one read, not nine.
+std::string_view user_dirs_file(const path_buffer &file_name)
+{
+    static char s_bytes[65536];
+    static path_buffer s_name;  // whose bytes s_file holds; empty before the first read
+    static std::string_view s_file;
+    if (std::strcmp(s_name, file_name) != 0) {
+        s_file = read_regular_file(file_name, s_bytes, sizeof s_bytes);
+        std::memcpy(s_name, file_name, sizeof s_name);
+    }
+    return s_file;
+}
+
 // The user directory `name` from config_home/user-dirs.dirs, else what xdg-user-dir answers
 // without the file: home/Desktop for DESKTOP and home for every other name.
 bool user_dir(path_buffer &out, std::string_view name, std::string_view home)
 {
     path_buffer config;
     path_buffer file_name;
-    if (config_home(config, home) && join_path(file_name, config, "user-dirs.dirs")) {
-        char bytes[65536];
-        const std::string_view file = read_regular_file(file_name, bytes, sizeof bytes);
-        if (find_user_dir(out, file, name, home)) {
-            return true;
-        }
+    if (config_home(config, home) && join_path(file_name, config, "user-dirs.dirs") &&
+        find_user_dir(out, user_dirs_file(file_name), name, home)) {
+        return true;
     }
     return join_path(out, home, name == "DESKTOP" ? "Desktop" : "");
 }
