@@ -36,7 +36,7 @@ bool is_line_end(std::string_view s)
 // Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
 // the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
 // or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
-bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
+bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
 {
     length = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -48,7 +48,8 @@ bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
         if (c == '$' || c == '`') {
             return false;
         }
-        if (c == '\\' && i + 1 < s.size() && std::strchr("$`\"\\", s[i + 1]) != nullptr) {
+        constexpr std::string_view escaped = "$`\"\\";
+        if (c == '\\' && i + 1 < s.size() && escaped.find(s[i + 1]) != std::string_view::npos) {
             c = s[++i];
         }
         if (length == sizeof out) {
@@ -59,15 +60,15 @@ bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
     return false;  // no closing quote
 }
 
-// The folder that one line names, or false when the line is not a usable entry for `key`.
-bool parse_line(path_buffer &out, std::string_view line, std::string_view key,
+// The folder that one line names, or false when the line is not a usable entry for `name`.
+bool parse_line(path_buffer &out, std::string_view line, std::string_view name,
                 std::string_view home)
 {
     if (line.find('\0') != std::string_view::npos) {
         return false;
     }
     line = skip_blanks(line);
-    if (!consume(line, key) || !consume(line, "=\"")) {
+    if (!consume(line, "XDG_") || !consume(line, name) || !consume(line, "_DIR=\"")) {
         return false;
     }
 
@@ -95,23 +96,11 @@ bool find_user_dir(path_buffer &out, std::string_view file, std::string_view nam
                    std::string_view home)
 {
     out[0] = '\0';
-
-    char key[MAX_PATH];
-    constexpr std::string_view prefix = "XDG_";
-    constexpr std::string_view suffix = "_DIR";
-    if (prefix.size() + name.size() + suffix.size() > sizeof key) {
-        return false;
-    }
-    std::memcpy(key, prefix.data(), prefix.size());
-    std::memcpy(key + prefix.size(), name.data(), name.size());
-    std::memcpy(key + prefix.size() + name.size(), suffix.data(), suffix.size());
-    const std::string_view key_view(key, prefix.size() + name.size() + suffix.size());
-
     bool found = false;
     while (!file.empty()) {
         const std::string_view line = next_field(file, '\n');
         path_buffer candidate;
-        if (parse_line(candidate, line, key_view, home)) {
+        if (parse_line(candidate, line, name, home)) {
             std::memcpy(out, candidate, sizeof out);
             found = true;
         }
