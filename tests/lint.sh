@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Lint over the project's own files. Usage: lint.sh format|tidy|shell SOURCE_DIR BUILD_DIR
+# Lint over the project's own files. Usage: lint.sh TOOL SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$2
 build_dir=$3
 cd "$source_dir"
 
-files() { find . -path ./build -prune -o -type f \( "$@" \) -print | sort; }
+files() { find . \( -path ./build -o -path ./.git \) -prune -o -type f \( "$@" \) -print | sort; }
 
 case $1 in
-format)
+clang-format)
     mapfile -t sources < <(files -name '*.cpp' -o -name '*.h')
     clang-format --dry-run --Werror "${sources[@]}"
     ;;
-tidy)
+clang-tidy)
     # The program and its POSIX lookup; the tests are held to the compiler's warnings.
     clang-tidy --quiet -p "$build_dir" csidl.cpp posix/*.cpp
     ;;
-shell)
+shellcheck)
     mapfile -t scripts < <(files -name '*.sh')
     shellcheck -x .ci/run "${scripts[@]}"
     ;;
-*) echo "usage: $0 format|tidy|shell SOURCE_DIR BUILD_DIR" >&2; exit 2 ;;
+*) echo "usage: $0 clang-format|clang-tidy|shellcheck SOURCE_DIR BUILD_DIR" >&2; exit 2 ;;
 esac
