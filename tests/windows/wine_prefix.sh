@@ -9,8 +9,9 @@ log=$WINEPREFIX.log
 case $1 in
 start)
     mkdir -p "$WINEPREFIX"
-    # Wine's helper processes outlive this script: they must not hold its output open.
-    wineserver -p </dev/null >>"$log" 2>&1
+    # Wine's helper processes outlive this script: they must not hold its output open. A
+    # server still running from an interrupted suite serves as well as a new one.
+    wineserver -p </dev/null >>"$log" 2>&1 || true
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
         wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
     fi
