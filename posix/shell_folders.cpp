@@ -17,8 +17,8 @@ enum class source {
     cache_home,
     first_data_dir,
     first_config_dir,
+    root,
     user_dir,  // `part` names the user directory, e.g. DOCUMENTS
-    fixed,     // `part` is the path itself
 };
 
 struct folder {
@@ -45,7 +45,7 @@ constexpr folder s_folders[] = {
     {CSIDL_LOCAL_APPDATA, source::data_home, ""},
     {CSIDL_INTERNET_CACHE, source::cache_home, ""},
     {CSIDL_COMMON_APPDATA, source::first_data_dir, ""},
-    {CSIDL_PROGRAM_FILES, source::fixed, "/opt"},
+    {CSIDL_PROGRAM_FILES, source::root, "opt"},
     {CSIDL_MYPICTURES, source::user_dir, "PICTURES"},
     {CSIDL_PROFILE, source::home, ""},
     {CSIDL_COMMON_DOCUMENTS, source::user_dir, "PUBLICSHARE"},
@@ -93,34 +93,39 @@ bool user_dir(path_buffer &out, std::string_view name, std::string_view home)
     return join_path(out, home, name == "DESKTOP" ? "Desktop" : "");
 }
 
+// The directory that `from` names, below which a folder's `part` lies.
+bool source_dir(path_buffer &out, source from, std::string_view home)
+{
+    switch (from) {
+    case source::home:
+        return join_path(out, home, {});
+    case source::config_home:
+        return config_home(out, home);
+    case source::data_home:
+        return xdg_home_dir(out, "XDG_DATA_HOME", home, ".local/share");
+    case source::cache_home:
+        return xdg_home_dir(out, "XDG_CACHE_HOME", home, ".cache");
+    case source::first_data_dir:
+        return xdg_first_system_dir(out, "XDG_DATA_DIRS", "/usr/local/share");
+    case source::first_config_dir:
+        return xdg_first_system_dir(out, "XDG_CONFIG_DIRS", "/etc/xdg");
+    case source::root:
+        return join_path(out, "/", {});
+    case source::user_dir:
+        break;
+    }
+    return false;
+}
+
 bool resolve(path_buffer &out, const folder &f)
 {
     path_buffer home;
     home_dir(home);  // an unknown home is empty, and every answer built on it fails
-
-    path_buffer base;
-    switch (f.from) {
-    case source::home:
-        return join_path(out, home, f.part);
-    case source::config_home:
-        return config_home(base, home) && join_path(out, base, f.part);
-    case source::data_home:
-        return xdg_home_dir(base, "XDG_DATA_HOME", home, ".local/share") &&
-               join_path(out, base, f.part);
-    case source::cache_home:
-        return xdg_home_dir(base, "XDG_CACHE_HOME", home, ".cache") && join_path(out, base, f.part);
-    case source::first_data_dir:
-        return xdg_first_system_dir(base, "XDG_DATA_DIRS", "/usr/local/share") &&
-               join_path(out, base, f.part);
-    case source::first_config_dir:
-        return xdg_first_system_dir(base, "XDG_CONFIG_DIRS", "/etc/xdg") &&
-               join_path(out, base, f.part);
-    case source::user_dir:
+    if (f.from == source::user_dir) {
         return user_dir(out, f.part, home);
-    case source::fixed:
-        return join_path(out, f.part, {});
     }
-    return false;
+    path_buffer base;
+    return source_dir(base, f.from, home) && join_path(out, base, f.part);
 }
 
 }  // namespace
