@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times a whole csidl run against (a) the floor, a program that only prints the same 57 lines
-# through the same C runtime, and (b) one lookup by the freedesktop peer, `xdg-user-dir
-# DOCUMENTS`; prints the ratios. Needs hyperfine and python3. Usage: bench/run.sh [RUNS]
+# The cost of a whole csidl run against the floor: a program that prints the very same bytes
+# through the same 57 printf("%s: %s\n", name, path) calls and the same C runtime, built the
+# same way, with no lookup. Two accounts: a bare one (no user-dirs.dirs) and a typical desktop
+# (the file that xdg-user-dirs-update writes). Reports instructions (callgrind, repeatable) and
+# wall time (hyperfine), with the ratios and their targets. Needs valgrind, hyperfine and
+# python3. Usage: bench/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000}
@@ -12,49 +15,57 @@ csidl=$PWD/build/native/csidl
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-home=$work/home
-mkdir -p "$home/.config"
-cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$home/.config/"
+mkdir -p "$work/bare" "$work/desktop/.config"
+cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$work/desktop/.config/"
 
-# The floor: csidl's own output for this home, as fixed lines, built the way csidl is.
-env -i HOME="$home" "$csidl" >"$work/report"
-{
-    echo '#include <cstdio>'
-    echo 'int main() {'
-    while IFS= read -r line; do
-        printf '    std::printf("%%s\\n", "%s");\n' "$line"
-    done <"$work/report"
-    echo '    return 0;'
-    echo '}'
-} >"$work/floor.cpp"
-g++ -std=c++17 -O2 -g -Wl,--as-needed "$work/floor.cpp" -o "$work/floor"
-cmp <("$work/floor") "$work/report"
+# floor ACCOUNT: builds $work/floor-ACCOUNT from csidl's own report for that account.
+floor() {
+    env -i HOME="$work/$1" "$csidl" >"$work/$1.report"
+    {
+        echo '#include <cstdio>'
+        echo 'namespace { struct row { const char *name; const char *path; };'
+        echo 'const row s_rows[] = {'
+        sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/    {"\1", "\2"},/' "$work/$1.report"
+        echo '}; }'
+        # shellcheck disable=SC2028 # the \n is the C program's own
+        echo 'int main() { for (const row &r : s_rows) { std::printf("%s: %s\n", r.name, r.path); } }'
+    } >"$work/floor-$1.cpp"
+    g++ -std=c++17 -O2 -g -Wl,--as-needed "$work/floor-$1.cpp" -o "$work/floor-$1"
+    cmp <(env -i HOME="$work/$1" "$work/floor-$1") "$work/$1.report"
+}
 
-env -i HOME="$home" PATH=/usr/bin:/bin hyperfine --shell=none --warmup 50 --runs "$runs" \
-    --export-json "$work/times.json" --output=pipe \
-    --command-name floor "$work/floor" \
-    --command-name csidl "$csidl" \
-    --command-name 'xdg-user-dir DOCUMENTS' 'xdg-user-dir DOCUMENTS'
-
-# Instructions, counted by callgrind: repeatable where times are noisy.
 instructions() {
-    env -i HOME="$home" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    env -i HOME="$2" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
         sed -n 's/.*Collected : //p'
 }
-if command -v valgrind >/dev/null; then
-    floor_ir=$(instructions "$work/floor")
-    csidl_ir=$(instructions "$csidl")
-    echo "instructions: floor $floor_ir, csidl $csidl_ir ($((csidl_ir - floor_ir)) more)"
-fi
 
-python3 - "$work/times.json" <<'PY'
+for account in bare desktop; do
+    floor "$account"
+    home=$work/$account
+    echo "$account $(instructions "$work/floor-$account" "$home") $(instructions "$csidl" "$home")" \
+        >>"$work/instructions"
+    env -i HOME="$home" PATH=/usr/bin:/bin hyperfine --shell=none --warmup 50 --runs "$runs" \
+        --export-json "$work/times-$account.json" --output=pipe \
+        --command-name floor "$work/floor-$account" --command-name csidl "$csidl" >/dev/null
+done
+
+python3 - "$work" <<'PY'
 import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-floor, csidl, peer = (results[n] for n in ("floor", "csidl", "xdg-user-dir DOCUMENTS"))
-ms = lambda r: f"{r['mean'] * 1000:.3f} ms ± {r['stddev'] * 1000:.3f}"
-print(f"floor:                  {ms(floor)}")
-print(f"csidl:                  {ms(csidl)}")
-print(f"xdg-user-dir DOCUMENTS: {ms(peer)}")
-print(f"csidl / floor:          {csidl['mean'] / floor['mean']:.3f} (goal: at most 1.10)")
-print(f"csidl / xdg-user-dir:   {csidl['mean'] / peer['mean']:.3f}")
+work = sys.argv[1]
+targets = {"bare": 1.05, "desktop": 1.08}  # instructions; wall time: 1.03 for both
+names = {"bare": "bare account", "desktop": "typical desktop"}
+print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
+      f" {'floor ms':>15} {'csidl ms':>15} {'ratio':>6} {'target':>6}")
+failed = False
+for line in open(f"{work}/instructions"):
+    account, floor_ir, csidl_ir = line.split()
+    floor_ir, csidl_ir = int(floor_ir.replace(",", "")), int(csidl_ir.replace(",", ""))
+    times = {r["command"]: r for r in json.load(open(f"{work}/times-{account}.json"))["results"]}
+    ms = lambda r: f"{r['mean'] * 1000:.3f} ± {r['stddev'] * 1000:.3f}"
+    ir_ratio = csidl_ir / floor_ir
+    time_ratio = times["csidl"]["mean"] / times["floor"]["mean"]
+    failed |= ir_ratio > targets[account] or time_ratio > 1.03
+    print(f"{names[account]:16} {floor_ir:>12,} {csidl_ir:>12,} {ir_ratio:>6.3f} {targets[account]:>6.2f}"
+          f" {ms(times['floor']):>15} {ms(times['csidl']):>15} {time_ratio:>6.3f} {1.03:>6.2f}")
+print("every ratio within its target" if not failed else "a ratio is above its target")
 PY

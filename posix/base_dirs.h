@@ -1,4 +1,5 @@
-// Where a POSIX account keeps its files: home and the XDG base directories.
+// Where a POSIX account keeps its files: home and the XDG base directories, from the values of
+// the environment variables (empty when unset). Pure: nothing but the arguments is read.
 #ifndef CSIDL_POSIX_BASE_DIRS_H
 #define CSIDL_POSIX_BASE_DIRS_H
 
@@ -6,16 +7,17 @@
 
 #include <string_view>
 
-// $HOME if it is absolute, else the user database's home for the real user id if that is
-// absolute. Fails, writing an empty string, when neither is usable.
-bool home_dir(path_buffer &out);
+// `home` ($HOME) if it is absolute, else `database_home` (the user database's home) if that is
+// absolute. Fails, writing an empty string, when neither is usable: a $HOME that is absolute but
+// too long leaves the home unknown, as $HOME is what the account asked for.
+bool home_dir(path_buffer &out, std::string_view home, std::string_view database_home);
 
-// An XDG home directory: `variable` if it is set to an absolute path, else `home` joined with
-// `fallback` (".config", ".local/share", ".cache"). Relative or empty values are ignored.
-bool xdg_home_dir(path_buffer &out, const char *variable, std::string_view home,
+// An XDG home directory: `value` if it is absolute, else `home` joined with `fallback`
+// (".config", ".local/share", ".cache"). Relative or empty values are ignored.
+bool xdg_home_dir(path_buffer &out, std::string_view value, std::string_view home,
                   std::string_view fallback);
 
-// The first absolute entry of the colon-separated list in `variable`, else `fallback`.
-bool xdg_first_system_dir(path_buffer &out, const char *variable, std::string_view fallback);
+// The first absolute entry of the colon-separated `list`, else `fallback`.
+bool xdg_first_system_dir(path_buffer &out, std::string_view list, std::string_view fallback);
 
 #endif

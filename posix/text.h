@@ -19,4 +19,10 @@ inline bool starts_with(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
 }
 
+inline bool ends_with(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() &&
+           std::string_view(s.data() + s.size() - suffix.size(), suffix.size()) == suffix;
+}
+
 #endif

@@ -60,50 +60,72 @@ bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
     return false;  // no closing quote
 }
 
-// The folder that one line names, or false when the line is not a usable entry for `name`.
-bool parse_line(path_buffer &out, std::string_view line, std::string_view name,
-                std::string_view home)
+// The folder that the value part of a line names: `value` follows `XDG_<name>_DIR="`.
+bool parse_value(path_buffer &out, std::string_view value, std::string_view home)
 {
-    if (line.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    line = skip_blanks(line);
-    if (!consume(line, "XDG_") || !consume(line, name) || !consume(line, "_DIR=\"")) {
-        return false;
-    }
-
     std::string_view base = "/";
-    if (consume(line, "$HOME")) {
-        if (line.empty() || (line.front() != '/' && line.front() != '"') || home.empty()) {
+    if (consume(value, "$HOME")) {
+        if (value.empty() || (value.front() != '/' && value.front() != '"') || home.empty()) {
             return false;
         }
         base = home;
-    } else if (line.empty() || line.front() != '/') {
+    } else if (value.empty() || value.front() != '/') {
         return false;
     }
 
     char relative[MAX_PATH];
     std::size_t length = 0;
-    if (!unquote(relative, length, line)) {
+    if (!unquote(relative, length, value)) {
         return false;
     }
     return join_path(out, base, std::string_view(relative, length));
 }
 
+// The <name> of a line that starts `XDG_<name>_DIR="`, with `line` moved past the quote; false
+// for a line of any other form.
+bool key_name(std::string_view &line, std::string_view &name)
+{
+    if (!consume(line, "XDG_")) {
+        return false;
+    }
+    std::string_view key = next_field(line, '=');
+    constexpr std::string_view suffix = "_DIR";
+    if (!ends_with(key, suffix) || !consume(line, "\"")) {
+        return false;
+    }
+    key.remove_suffix(suffix.size());
+    name = key;
+    return true;
+}
+
 }  // namespace
 
-bool find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
-                   std::string_view home)
+void find_user_dirs(const user_dir_request *requests, std::size_t count, std::string_view file,
+                    std::string_view home)
 {
-    out[0] = '\0';
-    bool found = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        (*requests[i].folder)[0] = '\0';
+    }
     while (!file.empty()) {
-        const std::string_view line = next_field(file, '\n');
-        path_buffer candidate;
-        if (parse_line(candidate, line, name, home)) {
-            std::memcpy(out, candidate, sizeof out);
-            found = true;
+        std::string_view line = skip_blanks(next_field(file, '\n'));
+        std::string_view name;
+        if (line.find('\0') != std::string_view::npos || !key_name(line, name)) {
+            continue;
+        }
+        path_buffer folder;
+        bool parsed = false;
+        bool usable = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (requests[i].name != name) {
+                continue;
+            }
+            if (!parsed) {
+                usable = parse_value(folder, line, home);
+                parsed = true;
+            }
+            if (usable) {
+                std::memcpy(*requests[i].folder, folder, sizeof folder);
+            }
         }
     }
-    return found;
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Runs each test with a home of its own and no XDG variables.
+// Runs each test with a home of its own and no XDG variables. The lookup reads the account once
+// per process, at its first call: each test runs in a process of its own (gtest_discover_tests).
 class lookup : public testing::Test {
   protected:
     void SetUp() override
@@ -65,6 +66,16 @@ TEST_F(lookup, creates_nothing_even_when_asked_to)
         look_up(csidl, TRUE);
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST_F(lookup, reads_the_account_once_per_process)
+{
+    const std::string first = look_up(CSIDL_PROFILE);
+    EXPECT_EQ(first, home.path().string());
+    setenv("HOME", "/elsewhere", 1);
+    setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    EXPECT_EQ(look_up(CSIDL_PROFILE), first);
+    EXPECT_EQ(look_up(CSIDL_APPDATA), first + "/.config");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// Everything the POSIX lookup answers from, read once: the account's home, its XDG base
+// directories and its user directories.
+#ifndef CSIDL_POSIX_SNAPSHOT_H
+#define CSIDL_POSIX_SNAPSHOT_H
+
+#include "path.h"
+
+#include <string_view>
+
+// The values of the environment variables that the lookup reads; empty when unset.
+struct account_environment {
+    std::string_view home{};         // HOME
+    std::string_view config_home{};  // XDG_CONFIG_HOME
+    std::string_view data_home{};    // XDG_DATA_HOME
+    std::string_view cache_home{};   // XDG_CACHE_HOME
+    std::string_view data_dirs{};    // XDG_DATA_DIRS
+    std::string_view config_dirs{};  // XDG_CONFIG_DIRS
+};
+
+// CSIDL values run from 0 to csidl_count - 1.
+constexpr int csidl_count = 64;
+
+// Each directory is a path of at most MAX_PATH - 1 bytes, or empty where it is unknown.
+struct account_snapshot {
+    path_buffer home;
+    path_buffer config_home;
+    path_buffer data_home;
+    path_buffer cache_home;
+    path_buffer first_data_dir;
+    path_buffer first_config_dir;
+    // The user directories, from user-dirs.dirs or their defaults.
+    path_buffer desktop;
+    path_buffer documents;
+    path_buffer music;
+    path_buffer pictures;
+    path_buffer public_share;
+    path_buffer templates;
+    path_buffer videos;
+    // The answers, by CSIDL value: each folder's path, or empty where it has none.
+    path_buffer folders[csidl_count];
+};
+
+// A user directory: its name in user-dirs.dirs, its place in the snapshot, and where below home
+// it is without a usable line (what the freedesktop xdg-user-dir command answers).
+struct user_dir {
+    std::string_view name;
+    path_buffer account_snapshot::*folder;
+    std::string_view default_below_home;
+};
+
+inline constexpr user_dir user_dirs[] = {
+    {"DESKTOP", &account_snapshot::desktop, "Desktop"},
+    {"DOCUMENTS", &account_snapshot::documents, ""},
+    {"MUSIC", &account_snapshot::music, ""},
+    {"PICTURES", &account_snapshot::pictures, ""},
+    {"PUBLICSHARE", &account_snapshot::public_share, ""},
+    {"TEMPLATES", &account_snapshot::templates, ""},
+    {"VIDEOS", &account_snapshot::videos, ""},
+};
+
+// The home and the base directories. `database_home` is the user database's home, consulted
+// only where `environment.home` is not absolute.
+void build_base_dirs(account_snapshot &out, const account_environment &environment,
+                     std::string_view database_home);
+
+// The user directories from `user_dirs_file`, the bytes of config_home/user-dirs.dirs (empty
+// when the file is absent or unreadable); needs the base directories built.
+void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
+
+// The answers, from the directories.
+void build_folders(account_snapshot &out);
+
+// The whole snapshot: a pure function of its inputs.
+inline void build_snapshot(account_snapshot &out, const account_environment &environment,
+                           std::string_view database_home, std::string_view user_dirs_file)
+{
+    build_base_dirs(out, environment, database_home);
+    build_user_dirs(out, user_dirs_file);
+    build_folders(out);
+}
+
+#endif
