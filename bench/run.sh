@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The cost of a whole csidl run against the floor: a program that prints the very same bytes
-# through the same 57 printf("%s: %s\n", name, path) calls and the same C runtime, built the
-# same way, with no lookup. Two accounts: a bare one (no user-dirs.dirs) and a typical desktop
+# The cost of the POSIX lookup: a whole csidl run against the floor, a program that prints the
+# very same bytes through the same 57 printf("%s: %s\n", name, path) calls and the same C
+# runtime, built the same way, with no lookup. Two accounts: a bare one (no user-dirs.dirs) and a typical desktop
 # (the file that xdg-user-dirs-update writes). Reports instructions (callgrind, repeatable) and
 # wall time (hyperfine), with the ratios and their targets. Needs valgrind, hyperfine and
 # python3. Usage: bench/run.sh [RUNS]
@@ -18,19 +18,26 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bare" "$work/desktop/.config"
 cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$work/desktop/.config/"
 
-# floor ACCOUNT: builds $work/floor-ACCOUNT from csidl's own report for that account.
+# floor ACCOUNT: builds $work/floor-ACCOUNT, the report itself (csidl.cpp, the same main, the
+# same printf calls, the same flags) over a lookup that only copies out csidl's own answers for
+# that account, fixed at build time.
 floor() {
     env -i HOME="$work/$1" "$csidl" >"$work/$1.report"
     {
-        echo '#include <cstdio>'
-        echo 'namespace { struct row { const char *name; const char *path; };'
-        echo 'const row s_rows[] = {'
-        sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/    {"\1", "\2"},/' "$work/$1.report"
-        echo '}; }'
-        # shellcheck disable=SC2028 # the \n is the C program's own
-        echo 'int main() { for (const row &r : s_rows) { std::printf("%s: %s\n", r.name, r.path); } }'
+        echo '#include <shlobj.h>'
+        echo '#include <cstring>'
+        echo 'namespace { const char *s_answers[64]; }'
+        echo 'BOOL SHGetSpecialFolderPathA(HWND, char *path, int csidl, BOOL) {'
+        echo '    if (s_answers[0] == nullptr) {'
+        sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/        s_answers[\1] = "\2";/' "$work/$1.report"
+        echo '    }'
+        echo '    const char *answer = csidl >= 0 && csidl < 64 && s_answers[csidl] ? s_answers[csidl] : "";'
+        echo '    std::memcpy(path, answer, std::strlen(answer) + 1);'
+        echo '    return *answer != 0;'
+        echo '}'
     } >"$work/floor-$1.cpp"
-    g++ -std=c++17 -O2 -g -Wl,--as-needed "$work/floor-$1.cpp" -o "$work/floor-$1"
+    g++ -std=c++17 -O2 -g -DNDEBUG -Iposix -Wl,--as-needed csidl.cpp "$work/floor-$1.cpp" \
+        -o "$work/floor-$1"
     cmp <(env -i HOME="$work/$1" "$work/floor-$1") "$work/$1.report"
 }
 

@@ -14,15 +14,27 @@ inline std::string_view next_field(std::string_view &rest, char separator)
     return field;
 }
 
+// A byte loop, not memcmp: the strings compared here are a few bytes long, shorter than the
+// call into the C library that memcmp takes.
+inline bool equal_bytes(const char *a, const char *b, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 inline bool starts_with(std::string_view s, std::string_view prefix)
 {
-    return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
+    return s.size() >= prefix.size() && equal_bytes(s.data(), prefix.data(), prefix.size());
 }
 
 inline bool ends_with(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() &&
-           std::string_view(s.data() + s.size() - suffix.size(), suffix.size()) == suffix;
+           equal_bytes(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size());
 }
 
 #endif
