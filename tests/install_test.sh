@@ -26,7 +26,13 @@ check_tree "$work/prefix" "install"
 package=$(find "$work/package" -maxdepth 1 -type f -name 'csidl*')
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$package")
-check_tree "$work/unpacked"/* "$generator package"
+# One folder, named as the package is: csidl-VERSION-SYSTEM.
+folder=$(basename "$package")
+folder=${folder%.zip}
+folder=${folder%.tar.gz}
+[[ $(ls -A "$work/unpacked") == "$folder" && -d $work/unpacked/$folder ]] ||
+    fail "$generator package: holds $(ls -A "$work/unpacked" | tr '\n' ' '), not the one folder $folder"
+check_tree "$work/unpacked/$folder" "$generator package"
 
 if [[ $program != *.exe ]]; then
     lines=$(env -i HOME=/nonexistent "$work/prefix/$program" | wc -l)

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Checks the built csidl.exe itself: what Wine would run without complaint even when wrong.
 
-PE32 for i386, console subsystem, imports from system DLLs only (SHGetSpecialFolderPathA from
-SHELL32.dll among them), and exactly one application manifest (resource type 24, id 1) that is
-well-formed XML asking for asInvoker without uiAccess and declaring Windows Vista to 10.
-Prints the import list and the manifest as read back out of the file.
+PE32 for i386, console subsystem, a header for Windows Vista (OS and subsystem version 6.0)
+with DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE and NO_SEH and its base relocations kept,
+imports from system DLLs only (SHGetSpecialFolderPathA from SHELL32.dll among them), exactly one
+application manifest (resource type 24, id 1) that is well-formed XML asking for asInvoker
+without uiAccess, declaring Windows Vista to 10 and carrying the project's version, and a
+version resource with the project's version, names and copyright line.
+Prints the header fields, the import list, the manifest and the version resource as read back
+out of the file. Usage: check_pe.py EXE VERSION COPYRIGHT (VERSION as x.y.z)
 """
 import struct
 import sys
@@ -12,6 +16,14 @@ import xml.etree.ElementTree as ET
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "shell32.dll"}
 RT_MANIFEST = 24
+RT_VERSION = 16
+DLL_CHARACTERISTICS = {  # what the program's header must say
+    0x0040: "DYNAMIC_BASE",
+    0x0100: "NX_COMPAT",
+    0x0400: "NO_SEH",
+    0x8000: "TERMINAL_SERVER_AWARE",
+}
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
@@ -32,12 +44,15 @@ class PE:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
+            "<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         if self.magic != 0x10B:
             raise ValueError(f"optional header magic {self.magic:#x}, not PE32")
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        self.os_version = struct.unpack_from("<HH", data, optional + 40)
+        self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         count = struct.unpack_from("<I", data, optional + 92)[0]
         self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(count)]
         table = optional + optional_size
@@ -85,14 +100,14 @@ class PE:
             entries.append((label, bool(target & 0x80000000), target & 0x7FFFFFFF))
         return entries
 
-    def manifests(self):
-        """[(id, language, bytes)] of every RT_MANIFEST resource."""
+    def resources(self, kind):
+        """[(id, language, bytes)] of every resource of type `kind`."""
         base = self.directories[2][0]
         found = []
         if base == 0:
             return found
-        for kind, _, names in self.resource_entries(0):
-            if kind != RT_MANIFEST:
+        for entry_kind, _, names in self.resource_entries(0):
+            if entry_kind != kind:
                 continue
             for name, _, languages in self.resource_entries(names):
                 for language, _, leaf in self.resource_entries(languages):
@@ -102,13 +117,60 @@ class PE:
         return found
 
 
-def check(path):
+def version_info(block):
+    """(fixed file version, fixed product version, {string name: value}) of a VS_VERSIONINFO."""
+    def node(at):
+        # A version block: length, value length, type, UTF-16 key, padding, value, children.
+        length, value_length, kind = struct.unpack_from("<HHH", block, at)
+        end_of_key = block.index(b"\0\0", at + 6)
+        while (end_of_key - at) % 2:
+            end_of_key = block.index(b"\0\0", end_of_key + 1)
+        key = block[at + 6:end_of_key].decode("utf-16-le")
+        value_at = (end_of_key + 2 + 3) & ~3
+        value_size = value_length * 2 if kind == 1 else value_length
+        children_at = (value_at + value_size + 3) & ~3
+        return key, kind, block[value_at:value_at + value_size], children_at, at + length
+
+    def children(at, end):
+        while at < end:
+            child = node(at)
+            yield child
+            at = (child[4] + 3) & ~3
+
+    key, _, fixed, first, end = node(0)
+    if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+        raise ValueError("not a VS_VERSIONINFO block")
+    ms, ls, product_ms, product_ls = struct.unpack_from("<IIII", fixed, 8)
+    quad = lambda high, low: f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"
+    strings = {}
+    for child_key, _, _, tables, child_end in children(first, end):
+        if child_key == "StringFileInfo":
+            for _, _, _, entries, table_end in children(tables, child_end):
+                for name, _, value, _, _ in children(entries, table_end):
+                    strings[name] = value.decode("utf-16-le").rstrip("\0")
+    return quad(ms, ls), quad(product_ms, product_ls), strings
+
+
+def check(path, version, copyright_line):
     errors = []
     pe = PE(open(path, "rb").read())
     if pe.machine != 0x14C:
         errors.append(f"machine {pe.machine:#x}, not i386")
     if pe.subsystem != 3:
         errors.append(f"subsystem {pe.subsystem}, not the console (3)")
+
+    print(f"OS version: {pe.os_version[0]}.{pe.os_version[1]}")
+    print(f"subsystem version: {pe.subsystem_version[0]}.{pe.subsystem_version[1]}")
+    flags = [name for bit, name in DLL_CHARACTERISTICS.items() if pe.dll_characteristics & bit]
+    print(f"DllCharacteristics: {pe.dll_characteristics:#06x} ({' '.join(flags)})")
+    for what, found in (("OS version", pe.os_version), ("subsystem version", pe.subsystem_version)):
+        if found != (6, 0):
+            errors.append(f"{what} {found[0]}.{found[1]}, not 6.0 (Windows Vista)")
+    missing = [name for bit, name in DLL_CHARACTERISTICS.items() if not pe.dll_characteristics & bit]
+    if missing:
+        errors.append(f"DllCharacteristics lacks {', '.join(missing)}")
+    if pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED or pe.directories[5][1] == 0:
+        errors.append("base relocations stripped: the image cannot be moved by ASLR")
 
     imports = pe.imports()
     print("imports:")
@@ -121,20 +183,52 @@ def check(path):
     if "SHGetSpecialFolderPathA" not in shell:
         errors.append("SHGetSpecialFolderPathA is not imported from SHELL32.dll")
 
-    manifests = pe.manifests()
+    quad = f"{version}.0"
+    manifests = pe.resources(RT_MANIFEST)
     if [name for name, _, _ in manifests] != [1]:
         errors.append(f"manifest resources {[(n, l) for n, l, _ in manifests]}, not exactly one with id 1")
     for _, _, text in manifests[:1]:
         print("manifest:")
         print(text.decode("utf-8", "replace"))
-        errors += check_manifest(text)
+        errors += check_manifest(text, quad)
+
+    versions = pe.resources(RT_VERSION)
+    if [name for name, _, _ in versions] != [1]:
+        errors.append(f"version resources {[(n, l) for n, l, _ in versions]}, not exactly one with id 1")
+    for _, _, block in versions[:1]:
+        errors += check_version(block, version, quad, copyright_line)
 
     for error in errors:
         print(f"FAIL: {error}", file=sys.stderr)
     return 1 if errors else 0
 
 
-def check_manifest(text):
+def check_version(block, version, quad, copyright_line):
+    file_version, product_version, strings = version_info(block)
+    print("version resource:")
+    print(f"  FILEVERSION {file_version}")
+    print(f"  PRODUCTVERSION {product_version}")
+    for name, value in strings.items():
+        print(f"  {name}: {value}")
+    errors = [f"{what} {found}, not {quad}"
+              for what, found in (("FILEVERSION", file_version), ("PRODUCTVERSION", product_version))
+              if found != quad]
+    expected = {
+        "FileVersion": quad,
+        "ProductVersion": version,
+        "ProductName": "csidl",
+        "InternalName": "csidl",
+        "OriginalFilename": "csidl.exe",
+        "LegalCopyright": copyright_line,
+    }
+    errors += [f"version string {name} is {strings.get(name)!r}, not {value!r}"
+               for name, value in expected.items() if strings.get(name) != value]
+    if not strings.get("FileDescription"):
+        errors.append("version string FileDescription is missing")
+    return errors
+
+
+def check_manifest(text, quad):
     try:
         root = ET.fromstring(text)
     except ET.ParseError as error:
@@ -145,6 +239,8 @@ def check_manifest(text):
     identity = root.find(ASM_V1 + "assemblyIdentity")
     if identity is None or identity.get("type") != "win32" or identity.get("processorArchitecture") != "x86":
         errors.append("no win32 x86 assemblyIdentity")
+    elif identity.get("version") != quad:
+        errors.append(f"manifest version {identity.get('version')}, not {quad}")
     levels = root.findall(f".//{ASM_V3}requestedExecutionLevel")
     if [(e.get("level"), e.get("uiAccess")) for e in levels] != [("asInvoker", "false")]:
         errors.append(f"execution levels {[e.attrib for e in levels]}, not one asInvoker without uiAccess")
@@ -155,4 +251,4 @@ def check_manifest(text):
 
 
 if __name__ == "__main__":
-    sys.exit(check(sys.argv[1]))
+    sys.exit(check(*sys.argv[1:4]))

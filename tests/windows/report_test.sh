@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# csidl.exe under Wine: the report's form, its agreement with what the same Wine says through
-# cmd, and a run that creates nothing.
+# csidl.exe under Wine: the report's form, its agreement with what the same Windows says through
+# cmd, and a run that creates nothing. WINEARCH says which Windows the prefix is: win32, or win64,
+# where the 32-bit program runs under WOW64 and gets the 32-bit folders.
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/../common.sh"
 exe=$1
@@ -32,18 +33,41 @@ for virtual in CSIDL_INTERNET CSIDL_CONTROLS; do
     grep -qx "$virtual: " "$work/report" || fail "virtual folder with a path: $(grep "^$virtual:" "$work/report")"
 done
 
-# Each row and what cmd says for the same folder.
-while read -r row expression; do
-    expected=$(wine cmd /c echo "$expression" </dev/null | tr -d '\r')
-    [[ $(path_of "$row") == "$expected" ]] || fail "$row is '$(path_of "$row")', cmd says '$expected'"
-done <<'ROWS'
-CSIDL_APPDATA %APPDATA%
+# Each row and what cmd says for the same folder, as the prefix's own environment has it.
+rows='CSIDL_APPDATA %APPDATA%
 CSIDL_LOCAL_APPDATA %LOCALAPPDATA%
 CSIDL_PROFILE %USERPROFILE%
 CSIDL_WINDOWS %windir%
 CSIDL_SYSTEM %windir%\system32
-CSIDL_PROGRAM_FILES %ProgramFiles%
-CSIDL_PROGRAM_FILES_COMMON %CommonProgramFiles%
 CSIDL_COMMON_APPDATA %ProgramData%
-CSIDL_PERSONAL %USERPROFILE%\Documents
-ROWS
+CSIDL_PERSONAL %USERPROFILE%\Documents'
+case $WINEARCH in
+win32)
+    rows+='
+CSIDL_PROGRAM_FILES %ProgramFiles%
+CSIDL_PROGRAM_FILES_COMMON %CommonProgramFiles%'
+    ;;
+win64)
+    # A 32-bit program on 64-bit Windows: the 32-bit program files and the SysWOW64 folder,
+    # while the file-system redirector serves it system32 under its own name.
+    syswow64=$(find "$WINEPREFIX/drive_c/windows" -maxdepth 1 -iname syswow64 -printf '%f')
+    [[ -n $syswow64 ]] || fail "the prefix has no SysWOW64 folder: not a 64-bit Windows"
+    rows+="
+CSIDL_PROGRAM_FILES %ProgramFiles(x86)%
+CSIDL_PROGRAM_FILESX86 %ProgramFiles(x86)%
+CSIDL_PROGRAM_FILES_COMMON %CommonProgramFiles(x86)%
+CSIDL_PROGRAM_FILES_COMMONX86 %CommonProgramFiles(x86)%
+CSIDL_SYSTEMX86 %windir%\\$syswow64"
+    ;;
+*) fail "WINEARCH is '${WINEARCH:-}', not win32 or win64" ;;
+esac
+
+cmd_echo() { wine cmd /c echo "$1" </dev/null | tr -d '\r'; }
+if [[ $WINEARCH == win64 ]]; then
+    [[ $(cmd_echo '%ProgramW6432%') != "$(cmd_echo '%ProgramFiles(x86)%')" ]] ||
+        fail "the 64-bit and the 32-bit program files are one folder: not a 64-bit Windows"
+fi
+while read -r row expression; do
+    expected=$(cmd_echo "$expression")
+    [[ $(path_of "$row") == "$expected" ]] || fail "$row is '$(path_of "$row")', cmd says '$expected'"
+done <<<"$rows"

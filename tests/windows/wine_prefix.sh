@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# The throwaway Wine prefix of the Windows suite: `start` makes it (once) and keeps one
-# wineserver alive for the suite, so that each test need not wait for one to start and stop;
-# `stop` ends it. WINEPREFIX names the prefix.
+# The throwaway Wine prefix of one Windows of the suite: `start` makes it anew, a Windows of the
+# kind that WINEARCH names (win32 or win64), and keeps one wineserver alive for the suite, so
+# that each test need not wait for one to start and stop; `stop` ends it. WINEPREFIX names the
+# prefix.
 set -euo pipefail
-: "${WINEPREFIX:?}"
+: "${WINEPREFIX:?}" "${WINEARCH:?}"
 log=$WINEPREFIX.log
 
 case $1 in
 start)
+    # A server still running from an interrupted suite would serve the old prefix.
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX" "$log"
     mkdir -p "$WINEPREFIX"
-    # Wine's helper processes outlive this script: they must not hold its output open. A
-    # server still running from an interrupted suite serves as well as a new one.
-    wineserver -p </dev/null >>"$log" 2>&1 || true
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
-        wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-    fi
+    # Wine's helper processes outlive this script: they must not hold its output open.
+    wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+    wineserver -w  # the registry is written out when the server ends
+    # Wine records the kind of Windows it made; a wrong one would test the other Windows twice.
+    arch=$(sed -n 's/^#arch=//p' "$WINEPREFIX/system.reg")
+    [[ $arch == "$WINEARCH" ]] || { echo "a ${arch:-unknown} prefix was made, not $WINEARCH" >&2; exit 1; }
+    wineserver -p </dev/null >>"$log" 2>&1
     ;;
 stop) wineserver -k || true ;;
 *) echo "usage: $0 start|stop" >&2; exit 2 ;;
