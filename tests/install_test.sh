@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `cmake --install` and the packages hold exactly the expected files, the program stripped;
-# a native install also runs and its man page renders without warnings.
+# `cmake --install` and the package hold exactly the expected files, the program stripped, in
+# one folder named as the package is; a native install also runs.
 # Usage: install_test.sh BUILD_DIR OBJDUMP GENERATOR PROGRAM [FILE...], paths below the prefix
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
@@ -30,17 +30,11 @@ mkdir "$work/unpacked"
 folder=$(basename "$package")
 folder=${folder%.zip}
 folder=${folder%.tar.gz}
-[[ $(ls -A "$work/unpacked") == "$folder" && -d $work/unpacked/$folder ]] ||
-    fail "$generator package: holds $(ls -A "$work/unpacked" | tr '\n' ' '), not the one folder $folder"
+top=$(cd "$work/unpacked" && find . -mindepth 1 -maxdepth 1 -printf '%f %y\n')
+[[ $top == "$folder d" ]] || fail "$generator package: holds $top, not the one folder $folder"
 check_tree "$work/unpacked/$folder" "$generator package"
 
 if [[ $program != *.exe ]]; then
     lines=$(env -i HOME=/nonexistent "$work/prefix/$program" | wc -l)
     [[ $lines -eq 57 ]] || fail "the installed program printed $lines lines"
 fi
-for page in "${@:5}"; do
-    if [[ $page == */man/* ]] && command -v man >/dev/null; then
-        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/prefix/$page" 2>&1 >/dev/null)
-        [[ -z $warnings ]] || fail "$page: $warnings"
-    fi
-done

@@ -1,24 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: native, native under the sanitizers, the fuzzer for about
-# a minute, and the Windows program under Wine. A suite whose tools are missing is skipped
-# with one line saying so.
+# Installs what the test suites need (tests/install_packages.sh), then builds and runs every
+# suite, each with `cmake --workflow`: native, native under the sanitizers, the fuzzers for
+# about a minute each, and the Windows program under Wine in a 32-bit and a 64-bit prefix.
+# Nothing is skipped: a test that cannot run is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-have() { command -v "$@" >/dev/null; }
+bash tests/install_packages.sh
+export CSIDL_REQUIRE_TESTS=ON  # configure fails rather than leave a test out
 
-cmake --workflow --preset native
-cmake --workflow --preset native-asan
-
-probe='extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }'
-if have clang++ && clang++ -x c++ -fsanitize=fuzzer -o /dev/null - <<<"$probe" 2>/dev/null; then
-    cmake --workflow --preset fuzz
-else
-    echo "Fuzz suite skipped: clang++ with libFuzzer is not installed (see README)."
-fi
-
-if have i686-w64-mingw32-g++ && have wine; then
-    cmake --workflow --preset windows-x86
-else
-    echo "Windows suite skipped: i686-w64-mingw32-g++ or wine is not installed (see README)."
-fi
+for suite in native native-asan fuzz windows-x86; do
+    cmake --workflow --preset "$suite"
+done
+echo "Every suite passed."

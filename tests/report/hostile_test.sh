@@ -25,9 +25,12 @@ unreadable)
     echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$config/user-dirs.dirs"
     chmod 000 "$config/user-dirs.dirs"
     if [[ $(id -u) -eq 0 ]]; then  # root reads anything: run as nobody instead
+        # From a copy in the scratch directory, which nobody can reach wherever the build is.
         chmod 755 "$WORK"
+        install -m 755 "$csidl" "$WORK/csidl"
+        csidl=$WORK/csidl
         RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-        "${RUN_AS[@]}" test -x "$csidl" || { echo "SKIP: nobody cannot run $csidl"; exit 77; }
+        "${RUN_AS[@]}" test -x "$csidl" || fail "nobody cannot run $csidl"
     fi
     expect_line="CSIDL_PERSONAL: $ROOT/home"
     ;;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs from Debian's or Ubuntu's packages whatever the test suites need that is missing:
+# through apt-get, as root or via sudo, without questions. On a system without apt-get it names
+# the packages it would need and stops.
+set -euo pipefail
+
+packages=(
+    cmake make g++ libgtest-dev xdg-user-dirs man-db    # build, tests, the man page
+    clang libclang-rt-14-dev                            # sanitizers and libFuzzer
+    clang-format clang-tidy shellcheck                  # lint
+    dpkg-dev lintian                                    # the Debian package
+    python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
+)
+
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+    echo "The test suites need these Debian packages or their like: ${packages[*]}" >&2
+    echo "This system has no apt-get: install them and run this command again." >&2
+    exit 1
+fi
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "Installing packages needs root or sudo." >&2; exit 1; }
+    as_root=(sudo)
+fi
+
+installed() { dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -qx 'install ok installed'; }
+
+# 32-bit Wine comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+fi
+missing=()
+for package in "${packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
+fi
