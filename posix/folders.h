@@ -13,12 +13,33 @@ struct folder {
     const char *part;
 };
 
-// The folder of the CSIDL value `csidl`, or null for a value with no path here (also every
-// value with a flag bit).
-const folder *find_folder(int csidl);
+// Every CSIDL value absent here has no path on POSIX systems.
+inline constexpr folder folders[] = {
+    {CSIDL_DESKTOP, &account_snapshot::desktop, ""},
+    {CSIDL_PROGRAMS, &account_snapshot::data_home, "applications"},
+    {CSIDL_PERSONAL, &account_snapshot::documents, ""},  // also CSIDL_MYDOCUMENTS
+    {CSIDL_STARTUP, &account_snapshot::config_home, "autostart"},
+    {CSIDL_BITBUCKET, &account_snapshot::data_home, "Trash"},
+    {CSIDL_MYMUSIC, &account_snapshot::music, ""},
+    {CSIDL_MYVIDEO, &account_snapshot::videos, ""},
+    {CSIDL_DESKTOPDIRECTORY, &account_snapshot::desktop, ""},
+    {CSIDL_FONTS, &account_snapshot::data_home, "fonts"},
+    {CSIDL_TEMPLATES, &account_snapshot::templates, ""},
+    {CSIDL_COMMON_PROGRAMS, &account_snapshot::first_data_dir, "applications"},
+    {CSIDL_COMMON_STARTUP, &account_snapshot::first_config_dir, "autostart"},
+    {CSIDL_APPDATA, &account_snapshot::config_home, ""},
+    {CSIDL_LOCAL_APPDATA, &account_snapshot::data_home, ""},
+    {CSIDL_INTERNET_CACHE, &account_snapshot::cache_home, ""},
+    {CSIDL_COMMON_APPDATA, &account_snapshot::first_data_dir, ""},
+    {CSIDL_PROGRAM_FILES, nullptr, "/opt"},
+    {CSIDL_MYPICTURES, &account_snapshot::pictures, ""},
+    {CSIDL_PROFILE, &account_snapshot::home, ""},
+    {CSIDL_COMMON_DOCUMENTS, &account_snapshot::public_share, ""},
+};
 
-// Copies the snapshot's answer for `csidl` into `out`. Fails, writing an empty string, for a
-// folder with no path here or whose directory is unknown or too long.
+// Copies the snapshot's answer for `csidl` into `out`, which holds MAX_PATH bytes. Fails,
+// writing an empty string, for a value with no folder here (also every value with a flag bit)
+// or a folder whose directory is unknown or too long.
 bool folder_path(char *out, const account_snapshot &account, int csidl);
 
 #endif

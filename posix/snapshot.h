@@ -67,7 +67,7 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
 // when the file is absent or unreadable); needs the base directories built.
 void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
 
-// The answers, from the directories.
+// The answers, from the directories (beside the table of folders).
 void build_folders(account_snapshot &out);
 
 // The whole snapshot: a pure function of its inputs.

@@ -67,6 +67,16 @@ std::string_view text_of(const char *buffer)
     return {buffer, static_cast<std::size_t>(static_cast<const char *>(end) - buffer)};
 }
 
+const folder *folder_of(int csidl)
+{
+    for (const folder &f : folders) {
+        if (f.csidl == csidl) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
 std::string_view next_value(std::string_view &input)
 {
     const std::size_t nul = input.find('\0');
@@ -127,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::memset(out, 'J', sizeof out);
             const bool found = folder_path(out, s_account, csidl | flags);
             const std::string_view answer = text_of(out);
-            const folder *f = find_folder(csidl | flags);
+            const folder *f = folder_of(csidl | flags);
             check(found == !answer.empty());
             check(f != nullptr || !found);
             if (f != nullptr) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -96,7 +98,8 @@ TEST_P(snapshot_of, answers_from_its_inputs_alone)
     EXPECT_EQ(answer(CSIDL_DESKTOPDIRECTORY), c.desktop);
     EXPECT_EQ(answer(CSIDL_PROGRAM_FILES), "/opt");
     for (int csidl = 0; csidl < csidl_count; ++csidl) {
-        if (find_folder(csidl) == nullptr) {
+        const auto has_folder = [csidl](const folder &f) { return f.csidl == csidl; };
+        if (std::none_of(std::begin(folders), std::end(folders), has_folder)) {
             EXPECT_EQ(answer(csidl), "") << csidl;
         }
     }
