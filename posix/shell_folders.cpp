@@ -58,8 +58,7 @@ const account_snapshot &account()
     const std::string_view file = join_path(file_name, s_account.config_home, "user-dirs.dirs")
                                       ? read_regular_file(file_name, s_file, sizeof s_file)
                                       : std::string_view();
-    build_user_dirs(s_account, file);
-    build_folders(s_account);
+    build_user_dirs_and_answers(s_account, file);
     s_account_read = true;
     return s_account;
 }

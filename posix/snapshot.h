@@ -70,13 +70,19 @@ void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
 // The answers, from the directories (beside the table of folders).
 void build_folders(account_snapshot &out);
 
+// What follows the base directories, which name the file: the user directories and the answers.
+inline void build_user_dirs_and_answers(account_snapshot &out, std::string_view user_dirs_file)
+{
+    build_user_dirs(out, user_dirs_file);
+    build_folders(out);
+}
+
 // The whole snapshot: a pure function of its inputs.
 inline void build_snapshot(account_snapshot &out, const account_environment &environment,
                            std::string_view database_home, std::string_view user_dirs_file)
 {
     build_base_dirs(out, environment, database_home);
-    build_user_dirs(out, user_dirs_file);
-    build_folders(out);
+    build_user_dirs_and_answers(out, user_dirs_file);
 }
 
 #endif
