@@ -18,25 +18,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bare" "$work/desktop/.config"
 cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$work/desktop/.config/"
 
-# floor ACCOUNT: builds $work/floor-ACCOUNT, the report itself (csidl.cpp, the same main, the
-# same printf calls, the same flags) over a lookup that only copies out csidl's own answers for
-# that account, fixed at build time.
+# floor ACCOUNT: builds $work/floor-ACCOUNT (bench/floor.cpp, the same flags as csidl) with the
+# rows that csidl prints for that account written in.
 floor() {
     env -i HOME="$work/$1" "$csidl" >"$work/$1.report"
-    {
-        echo '#include <shlobj.h>'
-        echo '#include <cstring>'
-        echo 'namespace { const char *s_answers[64]; }'
-        echo 'BOOL SHGetSpecialFolderPathA(HWND, char *path, int csidl, BOOL) {'
-        echo '    if (s_answers[0] == nullptr) {'
-        sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/        s_answers[\1] = "\2";/' "$work/$1.report"
-        echo '    }'
-        echo '    const char *answer = csidl >= 0 && csidl < 64 && s_answers[csidl] ? s_answers[csidl] : "";'
-        echo '    std::memcpy(path, answer, std::strlen(answer) + 1);'
-        echo '    return *answer != 0;'
-        echo '}'
-    } >"$work/floor-$1.cpp"
-    g++ -std=c++17 -O2 -g -DNDEBUG -Iposix -Wl,--as-needed csidl.cpp "$work/floor-$1.cpp" \
+    mkdir -p "$work/rows-$1"
+    sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/    {"\1", "\2"},/' "$work/$1.report" \
+        >"$work/rows-$1/rows.inc"
+    g++ -std=c++17 -O2 -g -DNDEBUG -Wl,--as-needed -I"$work/rows-$1" bench/floor.cpp \
         -o "$work/floor-$1"
     cmp <(env -i HOME="$work/$1" "$work/floor-$1") "$work/$1.report"
 }

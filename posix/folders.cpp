@@ -1,40 +1,37 @@
 #include "folders.h"
 
-#include <cstring>
+#include <iterator>
 
 namespace {
 
-constexpr bool every_value_indexes_the_answers()
+// Each CSIDL value's place in the table of folders, or -1: found without a search, and built
+// at compile time, where a value out of range does not compile.
+struct folder_index {
+    signed char of[csidl_count];
+};
+
+constexpr folder_index index_folders()
 {
-    for (const folder &f : folders) {
-        if (f.csidl < 0 || f.csidl >= csidl_count) {
-            return false;
-        }
+    folder_index index{};
+    for (signed char &place : index.of) {
+        place = -1;
     }
-    return true;
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        index.of[folders[i].csidl] = static_cast<signed char>(i);
+    }
+    return index;
 }
-static_assert(every_value_indexes_the_answers(), "a folder's CSIDL value is out of range");
+
+constexpr folder_index s_index = index_folders();
 
 }  // namespace
 
-void build_folders(account_snapshot &out)
-{
-    for (path_buffer &answer : out.folders) {
-        answer[0] = '\0';
-    }
-    for (const folder &f : folders) {
-        path_buffer &answer = out.folders[f.csidl];
-        if (f.base == nullptr) {
-            join_path(answer, f.part, {});
-        } else {
-            join_path(answer, out.*f.base, f.part);
-        }
-    }
-}
-
 bool folder_path(char *out, const account_snapshot &account, int csidl)
 {
-    const char *answer = csidl >= 0 && csidl < csidl_count ? account.folders[csidl] : "";
-    std::memcpy(out, answer, std::strlen(answer) + 1);
-    return *out != '\0';
+    if (csidl < 0 || csidl >= csidl_count || s_index.of[csidl] < 0) {
+        out[0] = '\0';
+        return false;
+    }
+    const folder &f = folders[s_index.of[csidl]];
+    return f.base == nullptr ? join_path(out, f.part, {}) : join_path(out, account.*f.base, f.part);
 }

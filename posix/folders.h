@@ -5,12 +5,17 @@
 #include "path.h"
 #include "snapshot.h"
 
+#include <string_view>
+
+// CSIDL values run from 0 to csidl_count - 1; a value with a flag bit is outside.
+constexpr int csidl_count = 64;
+
 // A special folder: `part` joined below the snapshot's directory `base`, or, where `base` is
 // null, the fixed path `part`.
 struct folder {
     int csidl;
     path_buffer account_snapshot::*base;
-    const char *part;
+    std::string_view part;
 };
 
 // Every CSIDL value absent here has no path on POSIX systems.
@@ -37,9 +42,10 @@ inline constexpr folder folders[] = {
     {CSIDL_COMMON_DOCUMENTS, &account_snapshot::public_share, ""},
 };
 
-// Copies the snapshot's answer for `csidl` into `out`, which holds MAX_PATH bytes. Fails,
-// writing an empty string, for a value with no folder here (also every value with a flag bit)
-// or a folder whose directory is unknown or too long.
+// Writes the answer for `csidl` into `out`, which holds MAX_PATH bytes: the folder's directory
+// copied out of the snapshot, with its part after it. Fails, writing an empty string, for a value
+// with no folder here (also every value with a flag bit) or a folder whose directory is unknown
+// or too long.
 bool folder_path(char *out, const account_snapshot &account, int csidl);
 
 #endif

@@ -22,7 +22,7 @@ std::string_view without_leading_slashes(std::string_view s)
 
 }  // namespace
 
-bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
+bool join_path(char *out, std::string_view base, std::string_view rest)
 {
     out[0] = '\0';
     if (!is_absolute(base)) {
@@ -32,7 +32,7 @@ bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
     rest = without_trailing_slashes(without_leading_slashes(rest));
 
     const std::size_t length = base.size() + (rest.empty() ? 0 : 1 + rest.size());
-    if (length >= sizeof out) {
+    if (length >= MAX_PATH) {
         return false;
     }
     if (length == 0) {  // the root itself

@@ -39,11 +39,9 @@ std::string_view database_home(path_buffer &out)
 account_snapshot s_account;
 bool s_account_read = false;
 
-const account_snapshot &account()
+// Out of line: the buffers it needs would otherwise be set up on every lookup.
+[[gnu::noinline]] void read_account()
 {
-    if (s_account_read) {
-        return s_account;
-    }
     const account_environment environment{
         environment_value("HOME"),          environment_value("XDG_CONFIG_HOME"),
         environment_value("XDG_DATA_HOME"), environment_value("XDG_CACHE_HOME"),
@@ -58,14 +56,16 @@ const account_snapshot &account()
     const std::string_view file = join_path(file_name, s_account.config_home, "user-dirs.dirs")
                                       ? read_regular_file(file_name, s_file, sizeof s_file)
                                       : std::string_view();
-    build_user_dirs_and_answers(s_account, file);
+    build_user_dirs(s_account, file);
     s_account_read = true;
-    return s_account;
 }
 
 }  // namespace
 
 BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char *path, int csidl, BOOL /*create*/)
 {
-    return folder_path(path, account(), csidl) ? TRUE : FALSE;
+    if (!s_account_read) {
+        read_account();
+    }
+    return folder_path(path, s_account, csidl) ? TRUE : FALSE;
 }

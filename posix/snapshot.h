@@ -17,9 +17,6 @@ struct account_environment {
     std::string_view config_dirs{};  // XDG_CONFIG_DIRS
 };
 
-// CSIDL values run from 0 to csidl_count - 1.
-constexpr int csidl_count = 64;
-
 // Each directory is a path of at most MAX_PATH - 1 bytes, or empty where it is unknown.
 struct account_snapshot {
     path_buffer home;
@@ -36,8 +33,6 @@ struct account_snapshot {
     path_buffer public_share;
     path_buffer templates;
     path_buffer videos;
-    // The answers, by CSIDL value: each folder's path, or empty where it has none.
-    path_buffer folders[csidl_count];
 };
 
 // A user directory: its name in user-dirs.dirs, its place in the snapshot, and where below home
@@ -67,22 +62,12 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
 // when the file is absent or unreadable); needs the base directories built.
 void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
 
-// The answers, from the directories (beside the table of folders).
-void build_folders(account_snapshot &out);
-
-// What follows the base directories, which name the file: the user directories and the answers.
-inline void build_user_dirs_and_answers(account_snapshot &out, std::string_view user_dirs_file)
-{
-    build_user_dirs(out, user_dirs_file);
-    build_folders(out);
-}
-
 // The whole snapshot: a pure function of its inputs.
 inline void build_snapshot(account_snapshot &out, const account_environment &environment,
                            std::string_view database_home, std::string_view user_dirs_file)
 {
     build_base_dirs(out, environment, database_home);
-    build_user_dirs_and_answers(out, user_dirs_file);
+    build_user_dirs(out, user_dirs_file);
 }
 
 #endif

@@ -16,9 +16,12 @@ inline std::string_view next_field(std::string_view &rest, char separator)
 
 // A byte loop, not memcmp: the strings compared here are a few bytes long, shorter than the
 // call into the C library that memcmp takes.
-inline bool equal_bytes(const char *a, const char *b, std::size_t size)
+inline bool equal(std::string_view a, std::string_view b)
 {
-    for (std::size_t i = 0; i < size; ++i) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i]) {
             return false;
         }
@@ -26,15 +29,16 @@ inline bool equal_bytes(const char *a, const char *b, std::size_t size)
     return true;
 }
 
+// With a literal `prefix` or `suffix`, the compiler compares its few bytes in place.
 inline bool starts_with(std::string_view s, std::string_view prefix)
 {
-    return s.size() >= prefix.size() && equal_bytes(s.data(), prefix.data(), prefix.size());
+    return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
 }
 
 inline bool ends_with(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() &&
-           equal_bytes(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size());
+           std::string_view(s.data() + s.size() - suffix.size(), suffix.size()) == suffix;
 }
 
 #endif

@@ -16,12 +16,15 @@ std::string_view skip_blanks(std::string_view s)
     return s;
 }
 
-bool consume(std::string_view &s, std::string_view prefix)
+// Moves `s` past `prefix`, a literal (so its size is known where it is compared), if it starts
+// with it.
+template <std::size_t size> bool consume(std::string_view &s, const char (&prefix)[size])
 {
-    if (!starts_with(s, prefix)) {
+    const std::string_view expected(prefix, size - 1);
+    if (!starts_with(s, expected)) {
         return false;
     }
-    s.remove_prefix(prefix.size());
+    s.remove_prefix(expected.size());
     return true;
 }
 
@@ -33,29 +36,57 @@ bool is_line_end(std::string_view s)
     return rest.empty() || (rest.size() < s.size() && rest.front() == '#');
 }
 
+// The bytes that end a run of plain text inside double quotes.
+bool is_special(char c)
+{
+    switch (c) {
+    case '"':
+    case '\\':
+    case '$':
+    case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
 // the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
 // or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
 bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
 {
     length = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '"') {
-            s.remove_prefix(i + 1);
-            return is_line_end(s);
+    while (!s.empty()) {
+        // Plain bytes are copied a run at a time.
+        std::size_t run = 0;
+        while (run < s.size() && !is_special(s[run])) {
+            ++run;
         }
-        if (c == '$' || c == '`') {
+        if (run > sizeof out - length) {
             return false;
         }
+        std::memcpy(out + length, s.data(), run);
+        length += run;
+        s.remove_prefix(run);
+        if (s.empty() || s.front() == '$' || s.front() == '`') {
+            return false;  // no closing quote, or an expansion
+        }
+        const char c = s.front();
+        s.remove_prefix(1);
+        if (c == '"') {
+            return is_line_end(s);
+        }
+        // A backslash stands for the next byte where that is one of $ ` " \, else for itself.
+        char kept = c;
         constexpr std::string_view escaped = "$`\"\\";
-        if (c == '\\' && i + 1 < s.size() && escaped.find(s[i + 1]) != std::string_view::npos) {
-            c = s[++i];
+        if (!s.empty() && escaped.find(s.front()) != std::string_view::npos) {
+            kept = s.front();
+            s.remove_prefix(1);
         }
         if (length == sizeof out) {
             return false;
         }
-        out[length++] = c;
+        out[length++] = kept;
     }
     return false;  // no closing quote
 }
@@ -109,22 +140,24 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
     while (!file.empty()) {
         std::string_view line = skip_blanks(next_field(file, '\n'));
         std::string_view name;
-        if (line.find('\0') != std::string_view::npos || !key_name(line, name)) {
+        if (!key_name(line, name)) {
             continue;
         }
         path_buffer folder;
         bool parsed = false;
         bool usable = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (requests[i].name != name) {
+            if (!equal(requests[i].name, name)) {
                 continue;
             }
             if (!parsed) {
-                usable = parse_value(folder, line, home);
+                // Only a line that names a requested folder is searched for a NUL byte.
+                usable =
+                    line.find('\0') == std::string_view::npos && parse_value(folder, line, home);
                 parsed = true;
             }
             if (usable) {
-                std::memcpy(*requests[i].folder, folder, sizeof folder);
+                std::memcpy(*requests[i].folder, folder, std::strlen(folder) + 1);
             }
         }
     }
