@@ -1,5 +1,6 @@
 #include "path.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,13 +37,14 @@ bool join_path(char *out, std::string_view base, std::string_view rest)
         return false;
     }
     if (length == 0) {  // the root itself
-        std::memcpy(out, "/", 2);
+        out[0] = '/';
+        out[1] = '\0';
         return true;
     }
-    std::memcpy(out, base.data(), base.size());
+    std::copy_n(base.data(), base.size(), out);
     if (!rest.empty()) {
         out[base.size()] = '/';
-        std::memcpy(out + base.size() + 1, rest.data(), rest.size());
+        std::copy_n(rest.data(), rest.size(), out + base.size() + 1);
     }
     out[length] = '\0';
     return true;

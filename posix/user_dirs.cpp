@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,7 +66,7 @@ bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
         if (run > sizeof out - length) {
             return false;
         }
-        std::memcpy(out + length, s.data(), run);
+        std::copy_n(s.data(), run, out + length);
         length += run;
         s.remove_prefix(run);
         if (s.empty() || s.front() == '$' || s.front() == '`') {
@@ -157,7 +158,7 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
                 parsed = true;
             }
             if (usable) {
-                std::memcpy(*requests[i].folder, folder, std::strlen(folder) + 1);
+                std::copy_n(folder, std::strlen(folder) + 1, *requests[i].folder);
             }
         }
     }
