@@ -33,5 +33,8 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
         return false;
     }
     const folder &f = folders[s_index.of[csidl]];
-    return f.base == nullptr ? join_path(out, f.part, {}) : join_path(out, account.*f.base, f.part);
+    const std::size_t size = f.base == nullptr
+                                 ? write_joined_path(out, f.part, {})
+                                 : write_joined_path(out, (account.*f.base).view(), f.part);
+    return size != 0;
 }

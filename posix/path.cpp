@@ -1,7 +1,6 @@
 #include "path.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -23,23 +22,23 @@ std::string_view without_leading_slashes(std::string_view s)
 
 }  // namespace
 
-bool join_path(char *out, std::string_view base, std::string_view rest)
+std::size_t write_joined_path(char *out, std::string_view base, std::string_view rest)
 {
     out[0] = '\0';
     if (!is_absolute(base)) {
-        return false;
+        return 0;
     }
     base = without_trailing_slashes(base);
     rest = without_trailing_slashes(without_leading_slashes(rest));
 
     const std::size_t length = base.size() + (rest.empty() ? 0 : 1 + rest.size());
     if (length >= MAX_PATH) {
-        return false;
+        return 0;
     }
     if (length == 0) {  // the root itself
         out[0] = '/';
         out[1] = '\0';
-        return true;
+        return 1;
     }
     std::copy_n(base.data(), base.size(), out);
     if (!rest.empty()) {
@@ -47,5 +46,5 @@ bool join_path(char *out, std::string_view base, std::string_view rest)
         std::copy_n(rest.data(), rest.size(), out + base.size() + 1);
     }
     out[length] = '\0';
-    return true;
+    return length;
 }

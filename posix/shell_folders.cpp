@@ -9,15 +9,10 @@
 
 #include <shlobj.h>
 
-#include <cstdlib>
+// The process's environment; POSIX leaves declaring it to the program.
+extern char **environ;
 
 namespace {
-
-std::string_view environment_value(const char *variable)
-{
-    const char *value = std::getenv(variable);
-    return value != nullptr ? value : std::string_view();
-}
 
 // The user database's home for the real user id, copied into `out`; empty when there is none.
 // A fixed buffer: an entry that does not fit in it leaves the home unknown.
@@ -30,7 +25,7 @@ std::string_view database_home(path_buffer &out)
         entry.pw_dir == nullptr || !join_path(out, entry.pw_dir, {})) {
         return {};
     }
-    return out;
+    return out.view();
 }
 
 // The account as this process found it at the first lookup. A report asks for 57 folders from
@@ -42,20 +37,17 @@ bool s_account_read = false;
 // Out of line: the buffers it needs would otherwise be set up on every lookup.
 [[gnu::noinline]] void read_account()
 {
-    const account_environment environment{
-        environment_value("HOME"),          environment_value("XDG_CONFIG_HOME"),
-        environment_value("XDG_DATA_HOME"), environment_value("XDG_CACHE_HOME"),
-        environment_value("XDG_DATA_DIRS"), environment_value("XDG_CONFIG_DIRS"),
-    };
+    const account_environment environment = read_environment(environ);
     path_buffer database;
     build_base_dirs(s_account, environment,
                     is_absolute(environment.home) ? std::string_view() : database_home(database));
 
     static char s_file[65536];
     path_buffer file_name;
-    const std::string_view file = join_path(file_name, s_account.config_home, "user-dirs.dirs")
-                                      ? read_regular_file(file_name, s_file, sizeof s_file)
-                                      : std::string_view();
+    const std::string_view file =
+        join_path(file_name, s_account.config_home.view(), "user-dirs.dirs")
+            ? read_regular_file(file_name.text, s_file, sizeof s_file)
+            : std::string_view();
     build_user_dirs(s_account, file);
     s_account_read = true;
 }

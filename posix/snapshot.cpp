@@ -10,9 +10,10 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
 {
     // An unknown home is empty, and every directory built on it fails.
     home_dir(out.home, environment.home, database_home);
-    xdg_home_dir(out.config_home, environment.config_home, out.home, ".config");
-    xdg_home_dir(out.data_home, environment.data_home, out.home, ".local/share");
-    xdg_home_dir(out.cache_home, environment.cache_home, out.home, ".cache");
+    const std::string_view home = out.home.view();
+    xdg_home_dir(out.config_home, environment.config_home, home, ".config");
+    xdg_home_dir(out.data_home, environment.data_home, home, ".local/share");
+    xdg_home_dir(out.cache_home, environment.cache_home, home, ".cache");
     xdg_first_system_dir(out.first_data_dir, environment.data_dirs, "/usr/local/share");
     xdg_first_system_dir(out.first_config_dir, environment.config_dirs, "/etc/xdg");
 }
@@ -24,10 +25,10 @@ void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file)
     for (std::size_t i = 0; i < count; ++i) {
         requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder)};
     }
-    find_user_dirs(requests, count, user_dirs_file, out.home);
+    find_user_dirs(requests, count, user_dirs_file, out.home.view());
     for (const user_dir &dir : user_dirs) {
-        if ((out.*dir.folder)[0] == '\0') {
-            join_path(out.*dir.folder, out.home, dir.default_below_home);
+        if ((out.*dir.folder).size == 0) {
+            join_path(out.*dir.folder, out.home.view(), dir.default_below_home);
         }
     }
 }

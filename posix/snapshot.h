@@ -3,19 +3,10 @@
 #ifndef CSIDL_POSIX_SNAPSHOT_H
 #define CSIDL_POSIX_SNAPSHOT_H
 
+#include "environment.h"
 #include "path.h"
 
 #include <string_view>
-
-// The values of the environment variables that the lookup reads; empty when unset.
-struct account_environment {
-    std::string_view home{};         // HOME
-    std::string_view config_home{};  // XDG_CONFIG_HOME
-    std::string_view data_home{};    // XDG_DATA_HOME
-    std::string_view cache_home{};   // XDG_CACHE_HOME
-    std::string_view data_dirs{};    // XDG_DATA_DIRS
-    std::string_view config_dirs{};  // XDG_CONFIG_DIRS
-};
 
 // Each directory is a path of at most MAX_PATH - 1 bytes, or empty where it is unknown.
 struct account_snapshot {

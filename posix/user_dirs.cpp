@@ -2,9 +2,6 @@
 
 #include "text.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -37,7 +34,7 @@ bool is_line_end(std::string_view s)
     return rest.empty() || (rest.size() < s.size() && rest.front() == '#');
 }
 
-// The bytes that end a run of plain text inside double quotes.
+// The bytes with a meaning inside double quotes, which a backslash escapes.
 bool is_special(char c)
 {
     switch (c) {
@@ -51,43 +48,46 @@ bool is_special(char c)
     }
 }
 
-// Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
-// the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
-// or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
-bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
+// The quoted value that starts `s` (just after the opening quote), with the shell's double-quote
+// escapes applied, once what follows the closing quote is checked. A value without a backslash
+// is returned where it stands; one with backslashes is decoded into `decoded`. An unescaped $ or
+// ` would be an expansion, which this reader does not perform, so it makes the line unusable.
+bool unquote(std::string_view s, char (&decoded)[MAX_PATH], std::string_view &value)
 {
-    length = 0;
-    while (!s.empty()) {
-        // Plain bytes are copied a run at a time.
-        std::size_t run = 0;
-        while (run < s.size() && !is_special(s[run])) {
-            ++run;
+    std::size_t plain = 0;
+    while (plain < s.size() && !is_special(s[plain])) {
+        ++plain;
+    }
+    if (plain < s.size() && s[plain] == '"') {
+        if (plain > sizeof decoded) {
+            return false;  // as long a value could not be decoded either
         }
-        if (run > sizeof out - length) {
+        value = {s.data(), plain};
+        s.remove_prefix(plain + 1);
+        return is_line_end(s);
+    }
+
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (is_special(c)) {
+            if (c == '"') {
+                value = {decoded, length};
+                s.remove_prefix(i + 1);
+                return is_line_end(s);
+            }
+            if (c != '\\') {
+                return false;  // $ or `
+            }
+            // A backslash stands for the next byte where that is one of $ ` " \, else for itself.
+            if (i + 1 < s.size() && is_special(s[i + 1])) {
+                c = s[++i];
+            }
+        }
+        if (length == sizeof decoded) {
             return false;
         }
-        std::copy_n(s.data(), run, out + length);
-        length += run;
-        s.remove_prefix(run);
-        if (s.empty() || s.front() == '$' || s.front() == '`') {
-            return false;  // no closing quote, or an expansion
-        }
-        const char c = s.front();
-        s.remove_prefix(1);
-        if (c == '"') {
-            return is_line_end(s);
-        }
-        // A backslash stands for the next byte where that is one of $ ` " \, else for itself.
-        char kept = c;
-        constexpr std::string_view escaped = "$`\"\\";
-        if (!s.empty() && escaped.find(s.front()) != std::string_view::npos) {
-            kept = s.front();
-            s.remove_prefix(1);
-        }
-        if (length == sizeof out) {
-            return false;
-        }
-        out[length++] = kept;
+        decoded[length++] = c;
     }
     return false;  // no closing quote
 }
@@ -105,12 +105,9 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
         return false;
     }
 
-    char relative[MAX_PATH];
-    std::size_t length = 0;
-    if (!unquote(relative, length, value)) {
-        return false;
-    }
-    return join_path(out, base, std::string_view(relative, length));
+    char decoded[MAX_PATH];
+    std::string_view relative;
+    return unquote(value, decoded, relative) && join_path(out, base, relative);
 }
 
 // The <name> of a line that starts `XDG_<name>_DIR="`, with `line` moved past the quote; false
@@ -136,7 +133,8 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
                     std::string_view home)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        (*requests[i].folder)[0] = '\0';
+        requests[i].folder->text[0] = '\0';
+        requests[i].folder->size = 0;
     }
     while (!file.empty()) {
         std::string_view line = skip_blanks(next_field(file, '\n'));
@@ -158,7 +156,7 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
                 parsed = true;
             }
             if (usable) {
-                std::copy_n(folder, std::strlen(folder) + 1, *requests[i].folder);
+                *requests[i].folder = folder;
             }
         }
     }

@@ -28,7 +28,7 @@ inline bool find_user_dir(path_buffer &out, std::string_view file, std::string_v
 {
     const user_dir_request request{name, &out};
     find_user_dirs(&request, 1, file, home);
-    return out[0] != '\0';
+    return out.size != 0;
 }
 
 #endif

@@ -59,12 +59,20 @@ std::string first_absolute(std::string_view list, std::string_view fallback)
     return joined(fallback, "");
 }
 
-// A path buffer as the lookup left it: a NUL within the buffer, the text before it.
-std::string_view text_of(const char *buffer)
+// A buffer as the lookup left it: a NUL within its MAX_PATH bytes, the text before it.
+std::string_view text_in(const char *buffer)
 {
     const void *end = std::memchr(buffer, '\0', MAX_PATH);
     check(end != nullptr);
     return {buffer, static_cast<std::size_t>(static_cast<const char *>(end) - buffer)};
+}
+
+// A directory of the snapshot: its text, whose size it must keep beside it.
+std::string_view text_of(const path_buffer &path)
+{
+    const std::string_view text = text_in(path.text);
+    check(path.size == text.size());
+    return text;
 }
 
 const folder *folder_of(int csidl)
@@ -124,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         path_buffer reference;
         const std::string_view ours = text_of(s_account.*dir.folder);
         if (reference_find_user_dir(reference, file, dir.name, home)) {
-            check(ours == reference);
+            check(ours == text_of(reference));
         } else {
             check(ours == joined(home, dir.default_below_home));
         }
@@ -136,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             char out[MAX_PATH];
             std::memset(out, 'J', sizeof out);
             const bool found = folder_path(out, s_account, csidl | flags);
-            const std::string_view answer = text_of(out);
+            const std::string_view answer = text_in(out);
             const folder *f = folder_of(csidl | flags);
             check(found == !answer.empty());
             check(f != nullptr || !found);

@@ -5,8 +5,6 @@
 
 #include "text.h"
 
-#include <cstring>
-
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -39,7 +37,7 @@ bool is_line_end(std::string_view s)
 // Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
 // the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
 // or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
-bool unquote(path_buffer &out, std::size_t &length, std::string_view s)
+bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
 {
     length = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -98,13 +96,14 @@ bool parse_line(path_buffer &out, std::string_view line, std::string_view name,
 bool reference_find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
                              std::string_view home)
 {
-    out[0] = '\0';
+    out.text[0] = '\0';
+    out.size = 0;
     bool found = false;
     while (!file.empty()) {
         const std::string_view line = next_field(file, '\n');
         path_buffer candidate;
         if (parse_line(candidate, line, name, home)) {
-            std::memcpy(out, candidate, sizeof out);
+            out = candidate;
             found = true;
         }
     }

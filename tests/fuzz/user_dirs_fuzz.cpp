@@ -35,18 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (const std::string_view name : s_names) {
         path_buffer out;
-        std::memset(out, 'J', sizeof out);
+        std::memset(&out, 'J', sizeof out);
         const bool found = find_user_dir(out, file, name, home);
-        const void *end = std::memchr(out, '\0', sizeof out);
+        const void *end = std::memchr(out.text, '\0', sizeof out.text);
         check(end != nullptr);
-        const auto length = static_cast<std::size_t>(static_cast<const char *>(end) - out);
+        const auto length = static_cast<std::size_t>(static_cast<const char *>(end) - out.text);
+        check(out.size == length);
         if (!found) {
             check(length == 0);
             continue;
         }
-        check(out[0] == '/');
+        check(out.text[0] == '/');
         check(length <= MAX_PATH - 1);
-        check(length == 1 || out[length - 1] != '/');
+        check(length == 1 || out.text[length - 1] != '/');
     }
     return 0;
 }

@@ -39,9 +39,10 @@ TEST(join_path, joins_with_one_slash_and_fits_the_buffer)
     for (const join_case &c : s_cases) {
         SCOPED_TRACE("base=" + c.base + " rest=" + c.rest);
         path_buffer out;
-        std::memset(out, 'J', sizeof out);  // junk that a failed join must not leave
+        std::memset(&out, 'J', sizeof out);  // junk that a failed join must not leave
         EXPECT_EQ(join_path(out, c.base, c.rest), c.joins);
-        EXPECT_EQ(std::string(out), c.expected);
+        EXPECT_EQ(std::string(out.text), c.expected);
+        EXPECT_EQ(out.view(), c.expected);  // the size kept beside the text
     }
 }
 

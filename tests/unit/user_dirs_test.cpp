@@ -20,6 +20,7 @@ std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 
 const std::string long_dir = "/" + repeated('d', 258);      // 259 bytes: the longest answer
 const std::string too_long_dir = "/" + repeated('d', 259);  // 260 bytes
+const std::string s_root_and_248_m = "/" + repeated('m', 248);
 
 const reader_case s_cases[] = {
     {"home-relative", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "DOCUMENTS", "/home/u",
@@ -83,6 +84,13 @@ const reader_case s_cases[] = {
      "MUSIC", "/home/u", "/ok"},
     {"joined too long", "XDG_MUSIC_DIR=\"$HOME/" + repeated('m', 252) + "\"\n", "MUSIC", "/home/u",
      nullptr},
+    // A value is decoded into 260 bytes at most, before the slashes at the seam merge.
+    {"value of 260 bytes",
+     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 12) + repeated('m', 248) + "\"\n", "MUSIC", "/",
+     s_root_and_248_m.c_str()},
+    {"value of 261 bytes",
+     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 13) + repeated('m', 248) + "\"\n", "MUSIC", "/",
+     nullptr},
     {"$HOME with no home", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "MUSIC", "", nullptr},
     {"absolute with no home", "XDG_MUSIC_DIR=\"/srv/music\"\n", "MUSIC", "", "/srv/music"},
     {"empty file", "", "MUSIC", "/home/u", nullptr},
@@ -96,15 +104,12 @@ TEST_P(reader, finds_the_usable_folder)
 {
     const reader_case &c = GetParam();
     path_buffer out;
-    std::memset(out, 'J', sizeof out);  // junk that a careless reader would leave behind
+    std::memset(&out, 'J', sizeof out);  // junk that a careless reader would leave behind
     const bool found = find_user_dir(out, c.file, c.name, c.home);
-    if (c.expected == nullptr) {
-        EXPECT_FALSE(found);
-        EXPECT_STREQ(out, "");
-    } else {
-        EXPECT_TRUE(found);
-        EXPECT_STREQ(out, c.expected);
-    }
+    const std::string expected = c.expected == nullptr ? "" : c.expected;
+    EXPECT_EQ(found, c.expected != nullptr);
+    EXPECT_STREQ(out.text, expected.c_str());
+    EXPECT_EQ(out.view(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(user_dirs, reader, testing::ValuesIn(s_cases),
