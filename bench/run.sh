@@ -1,67 +1,76 @@
 #!/usr/bin/env bash
 # The cost of the POSIX lookup: a whole csidl run against the floor, a program that prints the
 # very same bytes through the same 57 printf("%s: %s\n", name, path) calls and the same C
-# runtime, built the same way, with no lookup. Two accounts: a bare one (no user-dirs.dirs) and a typical desktop
-# (the file that xdg-user-dirs-update writes). Reports instructions (callgrind, repeatable) and
-# wall time (hyperfine), with the ratios and their targets. Needs valgrind, hyperfine and
-# python3. Usage: bench/run.sh [RUNS]
+# runtime, built the same way, with no lookup (bench/floor.cpp). Two accounts: a bare one (no
+# user-dirs.dirs) and a typical desktop (the file that xdg-user-dirs-update writes). Reports
+# instructions (callgrind, repeatable) and wall time (hyperfine, in rounds that alternate the
+# two programs, so that a machine that drifts slows both alike), with the ratios and their
+# targets; exits 1 when a ratio is above its target. Needs valgrind, hyperfine and python3.
+# Usage: bench/run.sh [RUNS]  (RUNS of each program per account, in 20 rounds; default 2000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-1000}
-
-cmake --preset native >/dev/null
-cmake --build --preset native --target csidl >/dev/null
-csidl=$PWD/build/native/csidl
+runs=${1:-2000}
+rounds=20
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bare" "$work/desktop/.config"
+mkdir -p "$work/bare" "$work/desktop/.config" "$work/rows"
 cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$work/desktop/.config/"
 
-# floor ACCOUNT: builds $work/floor-ACCOUNT (bench/floor.cpp, the same flags as csidl) with the
-# rows that csidl prints for that account written in.
-floor() {
-    env -i HOME="$work/$1" "$csidl" >"$work/$1.report"
-    mkdir -p "$work/rows-$1"
-    sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/    {"\1", "\2"},/' "$work/$1.report" \
-        >"$work/rows-$1/rows.inc"
-    g++ -std=c++17 -O2 -g -DNDEBUG -Wl,--as-needed -I"$work/rows-$1" bench/floor.cpp \
-        -o "$work/floor-$1"
-    cmp <(env -i HOME="$work/$1" "$work/floor-$1") "$work/$1.report"
-}
-
-instructions() {
-    env -i HOME="$2" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : //p'
-}
+# csidl and the floor from one build tree, configured as the native preset builds csidl.
+build=$work/build
+cmake --preset native -B "$build" -DBUILD_TESTING=OFF -DCSIDL_FLOOR_ROWS="$work/rows" >/dev/null
+cmake --build "$build" --target csidl >/dev/null
+csidl=$build/csidl
 
 for account in bare desktop; do
-    floor "$account"
     home=$work/$account
-    echo "$account $(instructions "$work/floor-$account" "$home") $(instructions "$csidl" "$home")" \
-        >>"$work/instructions"
-    env -i HOME="$home" PATH=/usr/bin:/bin hyperfine --shell=none --warmup 50 --runs "$runs" \
-        --export-json "$work/times-$account.json" --output=pipe \
-        --command-name floor "$work/floor-$account" --command-name csidl "$csidl" >/dev/null
+    # The floor prints the rows that csidl prints for this account.
+    env -i HOME="$home" "$csidl" >"$work/$account.report"
+    sed 's/\\/\\\\/g; s/"/\\"/g; s/^\([^:]*\): \(.*\)$/    {"\1", "\2"},/' "$work/$account.report" \
+        >"$work/rows/rows.inc"
+    cmake --build "$build" --target csidl_floor >/dev/null
+    cp "$build/csidl_floor" "$work/floor-$account"
+    cmp <(env -i HOME="$home" "$work/floor-$account") "$work/$account.report"
+
+    for program in floor csidl; do
+        binary=$csidl
+        [[ $program == floor ]] && binary=$work/floor-$account
+        env -i HOME="$home" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" \
+            2>&1 >/dev/null | sed -n 's/.*Collected : //p' >"$work/$account.$program.instructions"
+    done
+
+    for ((round = 0; round < rounds; round++)); do
+        order=("$work/floor-$account" "$csidl")
+        ((round % 2 == 0)) || order=("$csidl" "$work/floor-$account")
+        env -i HOME="$home" PATH=/usr/bin:/bin hyperfine --shell=none --warmup 20 \
+            --runs $((runs / rounds)) --output=pipe --export-json "$work/$account.$round.json" \
+            "${order[@]}" >/dev/null 2>>"$work/hyperfine.log"
+    done
 done
 
-python3 - "$work" <<'PY'
-import json, sys
-work = sys.argv[1]
-targets = {"bare": 1.05, "desktop": 1.08}  # instructions; wall time: 1.03 for both
-names = {"bare": "bare account", "desktop": "typical desktop"}
+python3 - "$work" "$csidl" <<'PY'
+import glob, json, statistics, sys
+
+work, csidl = sys.argv[1], sys.argv[2]
+accounts = {"bare": ("bare account", 1.05), "desktop": ("typical desktop", 1.08)}
+wall_target = 1.03
 print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
-      f" {'floor ms':>15} {'csidl ms':>15} {'ratio':>6} {'target':>6}")
+      f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6} {'target':>6}")
 failed = False
-for line in open(f"{work}/instructions"):
-    account, floor_ir, csidl_ir = line.split()
-    floor_ir, csidl_ir = int(floor_ir.replace(",", "")), int(csidl_ir.replace(",", ""))
-    times = {r["command"]: r for r in json.load(open(f"{work}/times-{account}.json"))["results"]}
-    ms = lambda r: f"{r['mean'] * 1000:.3f} ± {r['stddev'] * 1000:.3f}"
-    ir_ratio = csidl_ir / floor_ir
-    time_ratio = times["csidl"]["mean"] / times["floor"]["mean"]
-    failed |= ir_ratio > targets[account] or time_ratio > 1.03
-    print(f"{names[account]:16} {floor_ir:>12,} {csidl_ir:>12,} {ir_ratio:>6.3f} {targets[account]:>6.2f}"
-          f" {ms(times['floor']):>15} {ms(times['csidl']):>15} {time_ratio:>6.3f} {1.03:>6.2f}")
-print("every ratio within its target" if not failed else "a ratio is above its target")
+for account, (name, target) in accounts.items():
+    ir = {p: int(open(f"{work}/{account}.{p}.instructions").read().replace(",", ""))
+          for p in ("floor", "csidl")}
+    times = {"floor": [], "csidl": []}
+    for round_file in glob.glob(f"{work}/{account}.*.json"):
+        for result in json.load(open(round_file))["results"]:
+            times["csidl" if result["command"] == csidl else "floor"] += result["times"]
+    # The median: a run that the machine interrupts moves it least.
+    ms = {p: statistics.median(t) * 1000 for p, t in times.items()}
+    ir_ratio, time_ratio = ir["csidl"] / ir["floor"], ms["csidl"] / ms["floor"]
+    failed |= ir_ratio > target or time_ratio > wall_target
+    print(f"{name:16} {ir['floor']:>12,} {ir['csidl']:>12,} {ir_ratio:>6.3f} {target:>6.2f}"
+          f" {ms['floor']:>8.3f} {ms['csidl']:>8.3f} {time_ratio:>6.3f} {wall_target:>6.2f}")
+print("a ratio is above its target" if failed else "every ratio within its target")
+sys.exit(1 if failed else 0)
 PY
