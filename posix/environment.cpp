@@ -38,7 +38,7 @@ account_environment read_environment(const char *const *environment)
 {
     account_environment out;
     bool found[std::size(s_variables)] = {};
-    for (; *environment != nullptr; ++environment) {
+    for (; environment != nullptr && *environment != nullptr; ++environment) {
         for (std::size_t i = 0; i < std::size(s_variables); ++i) {
             const char *value = found[i] ? nullptr : value_of(*environment, s_variables[i].name);
             if (value != nullptr) {

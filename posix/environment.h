@@ -15,8 +15,9 @@ struct account_environment {
 };
 
 // The values in `environment`, an array of "NAME=value" strings ending with a null pointer (as
-// `environ`), read in one pass over it. Where a name appears more than once the first entry
-// counts, as for getenv. The values point into the entries. Reads nothing but its argument.
+// `environ`, which is null itself after clearenv), read in one pass over it. Where a name appears
+// more than once the first entry counts, as for getenv. The values point into the entries. Reads
+// nothing but its argument.
 account_environment read_environment(const char *const *environment);
 
 #endif

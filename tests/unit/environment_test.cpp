@@ -48,4 +48,11 @@ TEST_P(environment_of, reads_each_variable_once)
 
 INSTANTIATE_TEST_SUITE_P(environment, environment_of, testing::ValuesIn(s_cases));
 
+TEST(environment, none_at_all_after_clearenv)
+{
+    const account_environment read = read_environment(nullptr);  // what clearenv leaves
+    EXPECT_TRUE(read.home.empty());
+    EXPECT_TRUE(read.config_dirs.empty());
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include "scratch_dir.h"
 
+#include "path.h"
+
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <shlobj.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +70,17 @@ TEST_F(lookup, creates_nothing_even_when_asked_to)
         look_up(csidl, TRUE);
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST_F(lookup, answers_from_the_user_database_after_clearenv)
+{
+    ASSERT_EQ(clearenv(), 0);  // leaves environ null
+    const passwd *entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    path_buffer database_home;
+    ASSERT_TRUE(join_path(database_home, entry->pw_dir, {}));
+    EXPECT_EQ(look_up(CSIDL_PROFILE), database_home.text);
+    EXPECT_EQ(look_up(CSIDL_APPDATA), std::string(database_home.text) + "/.config");
 }
 
 TEST_F(lookup, reads_the_account_once_per_process)
