@@ -13,8 +13,10 @@ clang-format)
     clang-format --dry-run --Werror "${sources[@]}"
     ;;
 clang-tidy)
-    # The program and its POSIX lookup; the tests are held to the compiler's warnings.
-    clang-tidy --quiet -p "$build_dir" csidl.cpp posix/*.cpp
+    # The program and its POSIX lookup; the tests are held to the compiler's warnings. GCC's
+    # link-time optimisation flags in the build's commands mean nothing to clang.
+    clang-tidy --quiet -p "$build_dir" --extra-arg=-Wno-ignored-optimization-argument \
+        csidl.cpp posix/*.cpp
     ;;
 shellcheck)
     mapfile -t scripts < <(files -name '*.sh')
