@@ -60,7 +60,7 @@ bool unquote(std::string_view s, char (&decoded)[MAX_PATH], std::string_view &va
     }
     if (plain < s.size() && s[plain] == '"') {
         if (plain > sizeof decoded) {
-            return false;  // as long a value could not be decoded either
+            return false;  // too long to decode, as it would be with escapes
         }
         value = {s.data(), plain};
         s.remove_prefix(plain + 1);
