@@ -40,6 +40,8 @@ std::size_t write_joined_path(char *out, std::string_view base, std::string_view
         out[1] = '\0';
         return 1;
     }
+    // std::copy_n copies with memmove, which serves every copy of the lookup: each further C
+    // library function costs every run a binding, and memcpy a symbol version check as well.
     std::copy_n(base.data(), base.size(), out);
     if (!rest.empty()) {
         out[base.size()] = '/';
