@@ -61,13 +61,19 @@ failed = False
 for account, (name, target) in accounts.items():
     ir = {p: int(open(f"{work}/{account}.{p}.instructions").read().replace(",", ""))
           for p in ("floor", "csidl")}
+    # Medians, which a run that the machine interrupts moves least; the wall-time ratio is the
+    # median of the rounds' ratios, so that a round the machine slows counts as one round.
     times = {"floor": [], "csidl": []}
+    round_ratios = []
     for round_file in glob.glob(f"{work}/{account}.*.json"):
+        medians = {}
         for result in json.load(open(round_file))["results"]:
-            times["csidl" if result["command"] == csidl else "floor"] += result["times"]
-    # The median: a run that the machine interrupts moves it least.
+            program = "csidl" if result["command"] == csidl else "floor"
+            times[program] += result["times"]
+            medians[program] = statistics.median(result["times"])
+        round_ratios.append(medians["csidl"] / medians["floor"])
     ms = {p: statistics.median(t) * 1000 for p, t in times.items()}
-    ir_ratio, time_ratio = ir["csidl"] / ir["floor"], ms["csidl"] / ms["floor"]
+    ir_ratio, time_ratio = ir["csidl"] / ir["floor"], statistics.median(round_ratios)
     failed |= ir_ratio > target or time_ratio > wall_target
     print(f"{name:16} {ir['floor']:>12,} {ir['csidl']:>12,} {ir_ratio:>6.3f} {target:>6.2f}"
           f" {ms['floor']:>8.3f} {ms['csidl']:>8.3f} {time_ratio:>6.3f} {wall_target:>6.2f}")
