@@ -79,8 +79,10 @@ TEST_F(lookup, answers_from_the_user_database_after_clearenv)
     ASSERT_NE(entry, nullptr);
     path_buffer database_home;
     ASSERT_TRUE(join_path(database_home, entry->pw_dir, {}));
+    path_buffer config_home;
+    ASSERT_TRUE(join_path(config_home, database_home.view(), ".config"));
     EXPECT_EQ(look_up(CSIDL_PROFILE), database_home.text);
-    EXPECT_EQ(look_up(CSIDL_APPDATA), std::string(database_home.text) + "/.config");
+    EXPECT_EQ(look_up(CSIDL_APPDATA), config_home.text);
 }
 
 TEST_F(lookup, reads_the_account_once_per_process)
