@@ -1,4 +1,6 @@
 // csidl: prints where the shell keeps its special folders, one "NAME: PATH" line each.
+#include "one_line.h"
+
 #include <shlobj.h>
 
 #include <cerrno>
@@ -91,11 +93,12 @@ int main()
 
     for (const entry &row : s_entries) {
         // A failed lookup prints an empty path: the shell documents nothing about the buffer
-        // then, and it must never repeat an earlier row's path or show uninitialised bytes.
-        if (SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) == FALSE) {
+        // then, and it must never repeat an earlier row's path or show uninitialised bytes. A
+        // path that is not one whole line prints empty too, never cut or split.
+        if (SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) == FALSE ||
+            !is_one_line(path)) {
             path[0] = '\0';
         }
-        path[MAX_PATH - 1] = '\0';  // even a lookup that filled the buffer prints a string
         if (std::printf("%s: %s\n", row.name, path) < 0 && write_error == 0) {
             write_error = errno;
         }

@@ -1,6 +1,9 @@
-// The benchmark's floor: csidl's report without a lookup. The same 57 printf("%s: %s\n", name,
-// path) calls and the same handling of a failed write, with each row's path written in
-// (rows.inc, generated from a csidl run on the account being measured).
+// The benchmark's floor: csidl's report without a lookup. The same check that each path is one
+// line, the same 57 printf("%s: %s\n", name, path) calls and the same handling of a failed
+// write, with each row's path written in (rows.inc, generated from a csidl run on the account
+// being measured), in a buffer of the size csidl's lookup writes to.
+#include "one_line.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +12,7 @@ namespace {
 
 struct row {
     const char *name;
-    const char *path;
+    char path[260];  // MAX_PATH
 };
 
 constexpr row s_rows[] = {
@@ -22,7 +25,8 @@ int main()
 {
     int write_error = 0;
     for (const row &r : s_rows) {
-        if (std::printf("%s: %s\n", r.name, r.path) < 0 && write_error == 0) {
+        const char *path = is_one_line(r.path) ? r.path : "";
+        if (std::printf("%s: %s\n", r.name, path) < 0 && write_error == 0) {
             write_error = errno;
         }
     }

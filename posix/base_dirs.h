@@ -1,5 +1,6 @@
 // Where a POSIX account keeps its files: home and the XDG base directories, from the values of
-// the environment variables (empty when unset). Pure: nothing but the arguments is read.
+// the environment variables (empty when unset). Pure: nothing but the arguments is read. A
+// directory that holds a newline is unusable, as one too long is: each fails as it says below.
 #ifndef CSIDL_POSIX_BASE_DIRS_H
 #define CSIDL_POSIX_BASE_DIRS_H
 
@@ -9,15 +10,17 @@
 
 // `home` ($HOME) if it is absolute, else `database_home` (the user database's home) if that is
 // absolute. Fails, writing an empty string, when neither is usable: a $HOME that is absolute but
-// too long leaves the home unknown, as $HOME is what the account asked for.
+// too long (or holds a newline) leaves the home unknown, as $HOME is what the account asked for.
 bool home_dir(path_buffer &out, std::string_view home, std::string_view database_home);
 
 // An XDG home directory: `value` if it is absolute, else `home` joined with `fallback`
-// (".config", ".local/share", ".cache"). Relative or empty values are ignored.
+// (".config", ".local/share", ".cache"). Relative or empty values are ignored; an
+// absolute one that is unusable leaves the directory unknown.
 bool xdg_home_dir(path_buffer &out, std::string_view value, std::string_view home,
                   std::string_view fallback);
 
-// The first absolute entry of the colon-separated `list`, else `fallback`.
+// The first absolute entry of the colon-separated `list`, else `fallback`; fails where that
+// entry is unusable.
 bool xdg_first_system_dir(path_buffer &out, std::string_view list, std::string_view fallback);
 
 #endif

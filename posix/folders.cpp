@@ -24,6 +24,18 @@ constexpr folder_index index_folders()
 
 constexpr folder_index s_index = index_folders();
 
+// A second row for one value would silently replace the first in the index.
+constexpr bool each_value_once()
+{
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        if (s_index.of[folders[i].csidl] != static_cast<signed char>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(each_value_once(), "a CSIDL value appears twice in folders[]");
+
 }  // namespace
 
 bool folder_path(char *out, const account_snapshot &account, int csidl)
@@ -33,8 +45,8 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
         return false;
     }
     const folder &f = folders[s_index.of[csidl]];
-    const std::size_t size = f.base == nullptr
-                                 ? write_joined_path(out, f.part, {})
-                                 : write_joined_path(out, (account.*f.base).view(), f.part);
+    const std::size_t size =
+        f.base == nullptr ? write_joined_path(out, MAX_PATH, f.part, {})
+                          : write_joined_path(out, MAX_PATH, (account.*f.base).view(), f.part);
     return size != 0;
 }

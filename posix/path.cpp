@@ -22,7 +22,8 @@ std::string_view without_leading_slashes(std::string_view s)
 
 }  // namespace
 
-std::size_t write_joined_path(char *out, std::string_view base, std::string_view rest)
+std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view base,
+                              std::string_view rest)
 {
     out[0] = '\0';
     if (!is_absolute(base)) {
@@ -32,7 +33,7 @@ std::size_t write_joined_path(char *out, std::string_view base, std::string_view
     rest = without_trailing_slashes(without_leading_slashes(rest));
 
     const std::size_t length = base.size() + (rest.empty() ? 0 : 1 + rest.size());
-    if (length >= MAX_PATH) {
+    if (length >= capacity) {
         return 0;
     }
     if (length == 0) {  // the root itself

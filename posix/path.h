@@ -18,16 +18,17 @@ struct path_buffer {
 
 inline bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
-// Writes `base` and `rest` joined by exactly one '/' into `out`, which holds MAX_PATH bytes, with
-// trailing slashes removed (a lone "/" stays), and returns the size written. An empty `rest`
+// Writes `base` and `rest` joined by exactly one '/' into `out`, which holds `capacity` bytes,
+// with trailing slashes removed (a lone "/" stays), and returns the size written. An empty `rest`
 // gives `base` alone. Fails, writing an empty string and returning 0, when `base` is not absolute
 // or the result would not fit in `out` with its NUL.
-std::size_t write_joined_path(char *out, std::string_view base, std::string_view rest);
+std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view base,
+                              std::string_view rest);
 
 // write_joined_path into a path_buffer; false where it fails.
 inline bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
 {
-    out.size = write_joined_path(out.text, base, rest);
+    out.size = write_joined_path(out.text, sizeof out.text, base, rest);
     return out.size != 0;
 }
 

@@ -30,8 +30,9 @@ std::string_view read_regular_file(const char *path, char *buffer, std::size_t c
     }
     close(fd);
 
+    // Only a file longer than the buffer was cut; one that fills it exactly is whole.
     const std::string_view text(buffer, size);
-    if (size < capacity) {
+    if (size < capacity || status.st_size == static_cast<off_t>(size)) {
         return text;
     }
     const std::size_t last_newline = text.rfind('\n');

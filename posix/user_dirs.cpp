@@ -48,25 +48,12 @@ bool is_special(char c)
     }
 }
 
-// The quoted value that starts `s` (just after the opening quote), with the shell's double-quote
-// escapes applied, once what follows the closing quote is checked. A value without a backslash
-// is returned where it stands; one with backslashes is decoded into `decoded`. An unescaped $ or
-// ` would be an expansion, which this reader does not perform, so it makes the line unusable.
+// The quoted value that starts `s` (just after the opening quote), decoded into `decoded` with
+// the shell's double-quote escapes applied, once what follows the closing quote is checked. An
+// unescaped $ or ` would be an expansion, which this reader does not perform, so it makes the
+// line unusable, as does a value that does not fit in `decoded`.
 bool unquote(std::string_view s, char (&decoded)[MAX_PATH], std::string_view &value)
 {
-    std::size_t plain = 0;
-    while (plain < s.size() && !is_special(s[plain])) {
-        ++plain;
-    }
-    if (plain < s.size() && s[plain] == '"') {
-        if (plain > sizeof decoded) {
-            return false;  // too long to decode, as it would be with escapes
-        }
-        value = {s.data(), plain};
-        s.remove_prefix(plain + 1);
-        return is_line_end(s);
-    }
-
     std::size_t length = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
