@@ -129,21 +129,14 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
         if (!key_name(line, name)) {
             continue;
         }
-        path_buffer folder;
-        bool parsed = false;
-        bool usable = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (!equal(requests[i].name, name)) {
-                continue;
-            }
-            if (!parsed) {
+            if (equal(requests[i].name, name)) {
                 // Only a line that names a requested folder is searched for a NUL byte.
-                usable =
-                    line.find('\0') == std::string_view::npos && parse_value(folder, line, home);
-                parsed = true;
-            }
-            if (usable) {
-                *requests[i].folder = folder;
+                path_buffer folder;
+                if (line.find('\0') == std::string_view::npos && parse_value(folder, line, home)) {
+                    *requests[i].folder = folder;
+                }
+                break;  // the names are distinct
             }
         }
     }
