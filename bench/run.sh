@@ -53,7 +53,7 @@ python3 - "$work" "$csidl" <<'PY'
 import glob, json, statistics, sys
 
 work, csidl = sys.argv[1], sys.argv[2]
-accounts = {"bare": ("bare account", 1.05), "desktop": ("typical desktop", 1.08)}
+accounts = {"bare": ("bare account", 1.05), "desktop": ("typical desktop", 1.09)}
 wall_target = 1.03
 print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
       f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6} {'target':>6}")

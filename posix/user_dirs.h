@@ -15,10 +15,10 @@ struct user_dir_request {
 
 // Reads `file`, the file's bytes, in one pass and writes to each request's folder the folder of
 // the last usable `XDG_<name>_DIR="VALUE"` line for its name, or an empty string when no line
-// is usable; the requests' names are distinct. VALUE is "$HOME", "$HOME/" and a path below `home`, or an absolute path; inside the
-// quotes a backslash escapes $ ` " and \ as in the shell. Lines of any other form, lines holding
-// a NUL byte, "$HOME" values while `home` is empty, and folders longer than MAX_PATH - 1 bytes
-// are unusable and ignored. Reads nothing but its arguments.
+// is usable; the requests' names are distinct. VALUE is "$HOME", "$HOME/" and a path below `home`,
+// or an absolute path; inside the quotes a backslash escapes $ ` " and \ as in the shell. Lines of
+// any other form, lines holding a NUL byte, "$HOME" values while `home` is empty, and folders
+// longer than MAX_PATH - 1 bytes are unusable and ignored. Reads nothing but its arguments.
 void find_user_dirs(const user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home);
 
