@@ -30,6 +30,21 @@ run_csidl() {
 }
 RUN_AS=()
 
+# run_as_user UID: later runs are made by that user (and its group), from a copy of $csidl in the
+# scratch directory, which that user can reach wherever the build is. As root through setpriv;
+# otherwise in a user namespace that maps the caller to that user.
+run_as_user() {
+    chmod 755 "$WORK"
+    install -m 755 "$csidl" "$WORK/csidl"
+    csidl=$WORK/csidl
+    if [[ $(id -u) -eq 0 ]]; then
+        RUN_AS=(setpriv "--reuid=$1" "--regid=$1" --clear-groups)
+    else
+        RUN_AS=(unshare --user "--map-user=$1" "--map-group=$1")
+    fi
+    "${RUN_AS[@]}" test -x "$csidl" || fail "user $1 cannot run $csidl"
+}
+
 # What every run must show: exit 0, nothing on standard error, the 57 names in table order,
 # and each path empty or absolute and at most 259 bytes.
 check_report() {

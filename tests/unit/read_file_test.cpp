@@ -32,6 +32,21 @@ TEST_F(read_file, returns_a_file_that_fits_whole)
 {
     EXPECT_EQ(read(write("f", "a\nbb\nccc"), sizeof buffer), "a\nbb\nccc");
     EXPECT_EQ(read(write("e", ""), sizeof buffer), "");
+    // Exactly as long as the buffer: nothing was cut, so the last line counts without a newline.
+    EXPECT_EQ(read(write("exact", "a\nbb\nccc"), 8), "a\nbb\nccc");
+}
+
+// With standard input closed, the file opens as descriptor 0, which is as good as any other.
+TEST_F(read_file, reads_a_file_opened_as_descriptor_0)
+{
+    const std::string path = write("f", "a\n");
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(close(STDIN_FILENO), 0);
+    const std::string text = read(path, sizeof buffer);
+    ASSERT_EQ(dup2(saved, STDIN_FILENO), STDIN_FILENO);
+    close(saved);
+    EXPECT_EQ(text, "a\n");
 }
 
 TEST_F(read_file, drops_the_line_cut_off_by_a_full_buffer)
@@ -49,12 +64,19 @@ TEST_F(read_file, reads_what_is_not_a_regular_file_as_empty)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string link = (dir.path() / "dangling").string();
     ASSERT_EQ(symlink("missing", link.c_str()), 0);
+    // A pipe that holds a whole line and has no writer left: reading it would not block.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_EQ(::write(pipe_ends[1], "a\n", 2), 2);
+    close(pipe_ends[1]);
+    const std::string pipe_path = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
 
-    for (const std::string &path : {fifo, link, dir.path().string(), std::string("/dev/zero"),
-                                    (dir.path() / "missing").string()}) {
+    for (const std::string &path : {fifo, link, pipe_path, dir.path().string(),
+                                    std::string("/dev/zero"), (dir.path() / "missing").string()}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(read(path, sizeof buffer), "");  // and returns at once: a FIFO has no writer
     }
+    close(pipe_ends[0]);
 }
 
 }  // namespace
