@@ -6,10 +6,16 @@ csidl=$1
 for target in full closed; do
     status=0
     case $target in
-    full) timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >/dev/full 2>"$WORK/err" || status=$? ;;
-    closed) timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >&- 2>"$WORK/err" || status=$? ;;
+    full)
+        timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >/dev/full 2>"$WORK/err" || status=$?
+        error="No space left on device"
+        ;;
+    closed)
+        timeout "$RUN_LIMIT" env -i "HOME=$ROOT/home" "$csidl" >&- 2>"$WORK/err" || status=$?
+        error="Bad file descriptor"
+        ;;
     esac
     [[ $status -eq 1 ]] || fail "$target: exit status $status"
-    [[ $(wc -l <"$WORK/err") -eq 1 ]] || fail "$target: standard error: $(cat "$WORK/err")"
-    grep -q '^csidl: ' "$WORK/err" || fail "$target: unnamed error: $(cat "$WORK/err")"
+    [[ $(cat "$WORK/err") == "csidl: cannot write the report: $error" ]] ||
+        fail "$target: standard error: $(cat "$WORK/err")"
 done

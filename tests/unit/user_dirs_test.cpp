@@ -21,6 +21,7 @@ std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 const std::string long_dir = "/" + repeated('d', 258);      // 259 bytes: the longest answer
 const std::string too_long_dir = "/" + repeated('d', 259);  // 260 bytes
 const std::string s_root_and_248_m = "/" + repeated('m', 248);
+const std::string s_root_escape_and_247_m = "/\\" + repeated('m', 247);
 
 const reader_case s_cases[] = {
     {"home-relative", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "DOCUMENTS", "/home/u",
@@ -47,6 +48,8 @@ const reader_case s_cases[] = {
     {"another variable", "XDG_MUSIC_DIRS=\"/no\"\nMY_XDG_MUSIC_DIR=\"/no\"\n", "MUSIC", "/home/u",
      nullptr},
     {"another name", "XDG_DOCUMENTS_DIR=\"/no\"\n", "DOCUMENT", "/home/u", nullptr},
+    {"a variable that is no _DIR", "XDG_DESKTOP_ENV=\"/srv/kiosk\"\n", "DESKTOP", "/home/u",
+     nullptr},
     {"$HOMER is not $HOME", "XDG_MUSIC_DIR=\"$HOMER/x\"\n", "MUSIC", "/home/u", nullptr},
     {"relative", "XDG_MUSIC_DIR=\"Music\"\n", "MUSIC", "/home/u", nullptr},
     {"empty", "XDG_MUSIC_DIR=\"\"\n", "MUSIC", "/home/u", nullptr},
@@ -91,6 +94,12 @@ const reader_case s_cases[] = {
     {"value of 261 bytes",
      "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 13) + repeated('m', 248) + "\"\n", "MUSIC", "/",
      nullptr},
+    {"value of 260 bytes with an escape",
+     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 12) + "\\\\" + repeated('m', 247) + "\"\n", "MUSIC",
+     "/", s_root_escape_and_247_m.c_str()},
+    {"value of 261 bytes with an escape",
+     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 13) + "\\\\" + repeated('m', 247) + "\"\n", "MUSIC",
+     "/", nullptr},
     {"$HOME with no home", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "MUSIC", "", nullptr},
     {"absolute with no home", "XDG_MUSIC_DIR=\"/srv/music\"\n", "MUSIC", "", "/srv/music"},
     {"empty file", "", "MUSIC", "/home/u", nullptr},
