@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A whole csidl run allocates on the heap no more than a program that prints the same lines
-# through the same C runtime: the stream's own buffer, and nothing of csidl's.
+# through the same C runtime (the stream's own buffer) and, where HOME is unset, asks the user
+# database as csidl does (whatever the C library's lookup needs): nothing of csidl's own. Two
+# accounts: a typical desktop, and one without HOME.
 # Usage: heap_test.sh CSIDL PRINT_LINES COUNTER_LIBRARY
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/../common.sh"
@@ -15,15 +17,19 @@ cp "$TESTS_DIR/report/cases/typical_desktop/files/home/.config/user-dirs.dirs" "
 
 allocations() { sed -n 's/^allocations: //p' "$work/err"; }
 
-env -i HOME="$home" LD_PRELOAD="$counter" "$csidl" >"$work/report" 2>"$work/err"
-ours=$(allocations)
-[[ -n $ours ]] || fail "the counter did not report: $(cat "$work/err")"
-[[ $(wc -l <"$work/report") -eq 57 ]] || fail "the report is not 57 lines"
+for account in desktop no_home; do
+    environment=(LD_PRELOAD="$counter")
+    [[ $account == no_home ]] || environment+=(HOME="$home")
+    env -i "${environment[@]}" "$csidl" >"$work/report" 2>"$work/err"
+    ours=$(allocations)
+    [[ -n $ours ]] || fail "$account: the counter did not report: $(cat "$work/err")"
+    [[ $(wc -l <"$work/report") -eq 57 ]] || fail "$account: the report is not 57 lines"
 
-mapfile -t lines <"$work/report"
-env -i HOME="$home" LD_PRELOAD="$counter" "$print_lines" "${lines[@]}" >"$work/floor" 2>"$work/err"
-floor=$(allocations)
-cmp "$work/report" "$work/floor" || fail "the floor printed other lines"
+    mapfile -t lines <"$work/report"
+    env -i "${environment[@]}" "$print_lines" "${lines[@]}" >"$work/floor" 2>"$work/err"
+    floor=$(allocations)
+    cmp "$work/report" "$work/floor" || fail "$account: the floor printed other lines"
 
-echo "csidl: $ours allocations, the same lines printed alone: $floor"
-[[ $ours -eq $floor ]] || fail "csidl allocates $((ours - floor)) more times than printing alone"
+    echo "$account: csidl $ours allocations, the floor $floor"
+    [[ $ours -eq $floor ]] || fail "$account: csidl allocates $((ours - floor)) more times than the floor"
+done
