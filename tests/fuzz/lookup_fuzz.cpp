@@ -3,7 +3,7 @@
 // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_DATA_DIRS and XDG_CONFIG_DIRS, then the
 // user database's home; the rest is the bytes of user-dirs.dirs. Each answer is held to the
 // freedesktop rules worked out here independently, and each user directory to the reference
-// reader, so the one-pass reader must agree with it on every input.
+// reader, so the program's reader must agree with it on every input. No answer holds a newline.
 #include "folders.h"
 #include "reference_user_dirs.h"
 #include "snapshot.h"
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,10 @@ void check(bool promise)
 bool absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 // `base` and `part` joined with exactly one '/', without trailing slashes; empty where the
-// result would not be an absolute path of at most MAX_PATH - 1 bytes.
+// result would not be an absolute path of at most MAX_PATH - 1 bytes without a newline.
 std::string joined(std::string_view base, std::string_view part)
 {
-    if (!absolute(base)) {
+    if (!absolute(base) || base.find('\n') != std::string_view::npos) {
         return "";
     }
     std::string path(base);
@@ -129,13 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The user directories: the reference reader's answer, else the default below home.
     for (const user_dir &dir : user_dirs) {
-        path_buffer reference;
-        const std::string_view ours = text_of(s_account.*dir.folder);
-        if (reference_find_user_dir(reference, file, dir.name, home)) {
-            check(ours == text_of(reference));
-        } else {
-            check(ours == joined(home, dir.default_below_home));
-        }
+        const std::optional<std::string> reference =
+            reference_user_dir(std::string(file), std::string(dir.name), home);
+        check(text_of(s_account.*dir.folder) ==
+              reference.value_or(joined(home, dir.default_below_home)));
     }
 
     // Every value's answer, flag bits and values out of range included.
@@ -153,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                      ? joined(f->part, "")
                                      : joined(text_of(s_account.*f->base), f->part)));
             }
+            check(answer.find('\n') == std::string_view::npos);  // one row, one line
             if (found) {
                 check(answer.front() == '/');
                 check(answer.size() == 1 || answer.back() != '/');

@@ -1,111 +1,123 @@
-// The reference for the user-dirs.dirs reader: the straightforward reader that scans the whole
-// file once for each name. The program reads all names in one pass; the fuzzer holds the two
-// to the same answers.
+// The rules of a user-dirs.dirs line, applied one line at a time, as plainly as they are stated:
+//
+// - The line may start with blanks (spaces, tabs), then reads XDG_<name>_DIR=" exactly.
+// - The value is $HOME alone, $HOME/ and a path below the home, or an absolute path; $HOME
+//   needs a home. Escaped, "\$HOME" is literal text and so relative.
+// - Inside the quotes a backslash before $ ` " or \ stands for that byte; any other backslash is
+//   itself. An unescaped $ or ` is an expansion, which makes the line unusable. The value ends at
+//   the first unescaped quote; a line without one is unusable.
+// - After the closing quote: nothing, or blanks and then nothing or a comment ('#').
+// - A NUL byte anywhere makes the line unusable.
+// - The value is at most 260 bytes, once decoded (what follows $HOME, or the absolute path).
+// - The folder is the base (the home, or "/") and the value joined with one slash, without
+//   trailing slashes, at most 259 bytes; the base must be absolute.
+// - The last usable line wins.
 #include "reference_user_dirs.h"
 
-#include "text.h"
+#include <cstddef>
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view skip_blanks(std::string_view s)
+std::optional<std::string> joined(std::string base, std::string rest)
 {
-    while (!s.empty() && is_blank(s.front())) {
-        s.remove_prefix(1);
+    if (base.empty() || base[0] != '/') {
+        return std::nullopt;
     }
-    return s;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    while (!rest.empty() && rest.front() == '/') {
+        rest.erase(0, 1);
+    }
+    while (!rest.empty() && rest.back() == '/') {
+        rest.pop_back();
+    }
+    std::string path = rest.empty() ? base : base + "/" + rest;
+    if (path.empty()) {
+        path = "/";
+    }
+    if (path.size() > 259) {
+        return std::nullopt;
+    }
+    return path;
 }
 
-bool consume(std::string_view &s, std::string_view prefix)
+std::optional<std::string> parse_line(const std::string &line, const std::string &name,
+                                      const std::string &home)
 {
-    if (!starts_with(s, prefix)) {
-        return false;
+    if (line.find('\0') != std::string::npos) {
+        return std::nullopt;
     }
-    s.remove_prefix(prefix.size());
-    return true;
-}
-
-// What may follow the closing quote: blanks, then nothing or a comment. As in the shell, '#'
-// starts a comment only after a blank.
-bool is_line_end(std::string_view s)
-{
-    const std::string_view rest = skip_blanks(s);
-    return rest.empty() || (rest.size() < s.size() && rest.front() == '#');
-}
-
-// Decodes the quoted text that starts `s` (just after the opening quote) into `out`, applying
-// the shell's double-quote escapes, and checks what follows the closing quote. An unescaped $
-// or ` would be an expansion, which this reader does not perform, so it makes the line unusable.
-bool unquote(char (&out)[MAX_PATH], std::size_t &length, std::string_view s)
-{
-    length = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '"') {
-            s.remove_prefix(i + 1);
-            return is_line_end(s);
-        }
-        if (c == '$' || c == '`') {
-            return false;
-        }
-        constexpr std::string_view escaped = "$`\"\\";
-        if (c == '\\' && i + 1 < s.size() && escaped.find(s[i + 1]) != std::string_view::npos) {
-            c = s[++i];
-        }
-        if (length == sizeof out) {
-            return false;
-        }
-        out[length++] = c;
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) {
+        ++i;
     }
-    return false;  // no closing quote
-}
-
-// The folder that one line names, or false when the line is not a usable entry for `name`.
-bool parse_line(path_buffer &out, std::string_view line, std::string_view name,
-                std::string_view home)
-{
-    if (line.find('\0') != std::string_view::npos) {
-        return false;
+    const std::string key = "XDG_" + name + "_DIR=\"";
+    if (line.compare(i, key.size(), key) != 0) {
+        return std::nullopt;
     }
-    line = skip_blanks(line);
-    if (!consume(line, "XDG_") || !consume(line, name) || !consume(line, "_DIR=\"")) {
-        return false;
-    }
+    i += key.size();
 
-    std::string_view base = "/";
-    if (consume(line, "$HOME")) {
-        if (line.empty() || (line.front() != '/' && line.front() != '"') || home.empty()) {
-            return false;
+    std::string base = "/";
+    if (line.compare(i, 5, "$HOME") == 0) {
+        i += 5;
+        if (i == line.size() || (line[i] != '/' && line[i] != '"') || home.empty()) {
+            return std::nullopt;
         }
         base = home;
-    } else if (line.empty() || line.front() != '/') {
-        return false;
+    } else if (i == line.size() || line[i] != '/') {
+        return std::nullopt;
     }
 
-    char relative[MAX_PATH];
-    std::size_t length = 0;
-    if (!unquote(relative, length, line)) {
-        return false;
+    std::string value;
+    bool closed = false;
+    while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+            closed = true;
+            break;
+        }
+        if (c == '$' || c == '`') {
+            return std::nullopt;
+        }
+        if (c == '\\' && i < line.size() &&
+            std::string("$`\"\\").find(line[i]) != std::string::npos) {
+            c = line[i++];
+        }
+        value += c;
     }
-    return join_path(out, base, std::string_view(relative, length));
+    if (!closed || value.size() > 260) {
+        return std::nullopt;
+    }
+
+    const std::string after = line.substr(i);
+    const std::size_t first = after.find_first_not_of(" \t");
+    if (first != std::string::npos && !(first > 0 && after[first] == '#')) {
+        return std::nullopt;
+    }
+    return joined(base, value);
 }
 
 }  // namespace
 
-bool reference_find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
-                             std::string_view home)
+std::optional<std::string> reference_user_dir(const std::string &file, const std::string &name,
+                                              const std::string &home)
 {
-    out.text[0] = '\0';
-    out.size = 0;
-    bool found = false;
-    while (!file.empty()) {
-        const std::string_view line = next_field(file, '\n');
-        path_buffer candidate;
-        if (parse_line(candidate, line, name, home)) {
-            out = candidate;
-            found = true;
+    std::optional<std::string> folder;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        std::size_t end = file.find('\n', start);
+        if (end == std::string::npos) {
+            end = file.size();
         }
+        const std::optional<std::string> candidate =
+            parse_line(file.substr(start, end - start), name, home);
+        if (candidate) {
+            folder = candidate;
+        }
+        start = end + 1;
     }
-    return found;
+    return folder;
 }

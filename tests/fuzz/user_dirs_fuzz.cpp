@@ -1,11 +1,14 @@
-// Checks the promises of the user-dirs.dirs reader on any file: every folder it accepts is
-// absolute, fits MAX_PATH with its NUL, has no trailing slash (but the root itself) and holds
-// no NUL byte; a refusal leaves an empty string. AddressSanitizer guards the reads.
+// Checks the user-dirs.dirs reader on any file: it gives the reference reader's answer, and every
+// folder it accepts is absolute, fits MAX_PATH with its NUL, has no trailing slash (but the root
+// itself) and holds no NUL byte; a refusal leaves an empty string. AddressSanitizer guards the
+// reads.
+#include "reference_user_dirs.h"
 #include "user_dirs.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(end != nullptr);
         const auto length = static_cast<std::size_t>(static_cast<const char *>(end) - out.text);
         check(out.size == length);
+        const std::optional<std::string> reference =
+            reference_user_dir(std::string(file), std::string(name), std::string(home));
+        check(found == reference.has_value());
+        check(std::string_view(out.text, length) == reference.value_or(""));
         if (!found) {
             check(length == 0);
             continue;
