@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake make g++ libgtest-dev xdg-user-dirs man-db    # build, tests, the man page
-    clang libclang-rt-14-dev                            # sanitizers and libFuzzer
+    clang libclang-rt-dev                               # sanitizers and libFuzzer
     clang-format clang-tidy shellcheck                  # lint
     dpkg-dev lintian                                    # the Debian package
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit

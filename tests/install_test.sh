@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # `cmake --install` and the package hold exactly the expected files, the program stripped, in
 # one folder named as the package is; a native install also runs.
-# Usage: install_test.sh BUILD_DIR OBJDUMP GENERATOR PROGRAM [FILE...], paths below the prefix
+# Usage: install_test.sh BUILD_DIR TOOL GENERATOR PROGRAM [FILE...], paths below the prefix; TOOL
+# reads the program's symbols: readelf for an ELF program, the toolchain's objdump for a PE one.
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 build_dir=$1
-objdump=$2
+tool=$2
 generator=$3
 program=$4
 expected=$(printf '%s\n' "$program" "${@:5}" | sort)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# stripped FILE: an ELF file without a symbol table section (GNU and LLVM readelf list the
+# sections alike), or a PE file in which the toolchain's objdump finds no symbols.
+stripped() {
+    if [[ $1 == *.exe ]]; then
+        "$tool" -t "$1" | grep -qx 'no symbols'
+    else
+        ! "$tool" -S -W "$1" | grep -qE '[[:space:]]SYMTAB[[:space:]]'
+    fi
+}
+
 # check_tree DIR WHAT: DIR holds exactly the expected files, and the program has no symbols.
 check_tree() {
     diff <(echo "$expected") <(cd "$1" && find . -type f | sed 's|^\./||' | sort) >&2 ||
         fail "$2: the files differ"
-    "$objdump" -t "$1/$program" | grep -qx 'no symbols' || fail "$2: $program is not stripped"
+    stripped "$1/$program" || fail "$2: $program is not stripped"
 }
 
 cmake --install "$build_dir" --prefix "$work/prefix" --strip >/dev/null

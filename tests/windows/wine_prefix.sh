@@ -2,17 +2,18 @@
 # The throwaway Wine prefix of one Windows of the suite: `start` makes it anew, a Windows of the
 # kind that WINEARCH names (win32 or win64), and keeps one wineserver alive for the suite, so
 # that each test need not wait for one to start and stop; `stop` ends it. WINEPREFIX names the
-# prefix.
+# prefix, and XDG_RUNTIME_DIR the prefix's private runtime directory, made here.
 set -euo pipefail
-: "${WINEPREFIX:?}" "${WINEARCH:?}"
+: "${WINEPREFIX:?}" "${WINEARCH:?}" "${XDG_RUNTIME_DIR:?}"
 log=$WINEPREFIX.log
 
 case $1 in
 start)
     # A server still running from an interrupted suite would serve the old prefix.
     wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX" "$log"
+    rm -rf "$WINEPREFIX" "$log" "$XDG_RUNTIME_DIR"
     mkdir -p "$WINEPREFIX"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     # Wine's helper processes outlive this script: they must not hold its output open.
     wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
     wineserver -w  # the registry is written out when the server ends
