@@ -13,7 +13,7 @@ std::string_view read_regular_file(const char *path, char *buffer, std::size_t c
     if (fd < 0) {
         return {};
     }
-    struct stat status {};
+    struct stat status = {};
     std::size_t size = 0;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         while (size < capacity) {

@@ -32,13 +32,20 @@ inline bool equal(std::string_view a, std::string_view b)
 // With a literal `prefix` or `suffix`, the compiler compares its few bytes in place.
 inline bool starts_with(std::string_view s, std::string_view prefix)
 {
-    return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
+    if (s.size() < prefix.size()) {
+        return false;
+    }
+    s.remove_suffix(s.size() - prefix.size());
+    return s == prefix;
 }
 
 inline bool ends_with(std::string_view s, std::string_view suffix)
 {
-    return s.size() >= suffix.size() &&
-           std::string_view(s.data() + s.size() - suffix.size(), suffix.size()) == suffix;
+    if (s.size() < suffix.size()) {
+        return false;
+    }
+    s.remove_prefix(s.size() - suffix.size());
+    return s == suffix;
 }
 
 #endif
