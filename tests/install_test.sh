@@ -19,7 +19,9 @@ stripped() {
     if [[ $1 == *.exe ]]; then
         "$tool" -t "$1" | grep -qx 'no symbols'
     else
-        ! "$tool" -S -W "$1" | grep -qE '[[:space:]]SYMTAB[[:space:]]'
+        local sections
+        sections=$("$tool" -S -W "$1")
+        [[ ! $sections =~ [[:space:]]SYMTAB[[:space:]] ]]
     fi
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A packager's build of csidl, not through the presets: configured as the packager would, then
+# built, tested by ctest and installed into a staging directory (DESTDIR).
+#   debhelper  as Debian's debhelper does it: a build directory obj-<triplet> inside the source
+#              tree, build type None, the install prefix /usr, and Debian's build flags with all
+#              hardening on (dpkg-buildflags)
+#   clang      a plain configure with clang++, in a build directory outside the tree
+# Usage: packager_build.sh debhelper|clang
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+build=
+clean_up() {
+    [[ -z $build || $build == "$work"/* ]] || rm -rf "$build"
+    rm -rf "$work"
+}
+trap clean_up EXIT
+
+case ${1:-} in
+debhelper)
+    build=obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    # debhelper hands CMake the preprocessor's flags with the compiler's.
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+    LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+    export CXXFLAGS LDFLAGS
+    echo "CXXFLAGS=$CXXFLAGS"
+    echo "LDFLAGS=$LDFLAGS"
+    configure=(-DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_SYSCONFDIR=/etc
+               -DCMAKE_INSTALL_LOCALSTATEDIR=/var -DCMAKE_EXPORT_NO_PACKAGE_REGISTRY=ON
+               -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DFETCHCONTENT_FULLY_DISCONNECTED=ON
+               -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_VERBOSE_MAKEFILE=ON
+               "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)")
+    ;;
+clang)
+    build=$work/build
+    configure=(-DCMAKE_CXX_COMPILER=clang++)
+    ;;
+*) echo "usage: $0 debhelper|clang" >&2; exit 2 ;;
+esac
+
+rm -rf "$build"
+cmake -S . -B "$build" "${configure[@]}"
+cmake --build "$build" --parallel "$(nproc)"
+CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" --parallel "$(nproc)"
+DESTDIR=$work/staging cmake --install "$build"
+find "$work/staging" -type f | sed "s|^$work/staging||" | sort
