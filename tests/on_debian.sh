@@ -26,13 +26,15 @@ host_mirror() {
     local codename
     # shellcheck source=/dev/null
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    {
+    local mirrors
+    mirrors=$({
         cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v suite="$codename" '
             /^URIs:/ { uris = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) print uris }
             /^$/ { uris = "" }'
         cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk -v suite="$codename" '
             $1 == "deb" { sub(/ \[[^]]*\]/, ""); if ($3 == suite) print $2 }'
-    } | head -n 1
+    } || true)
+    echo "${mirrors%%$'\n'*}"
 }
 mirror=$(host_mirror)
 [[ -n $mirror ]] || { echo "no Debian mirror found in this machine's apt sources" >&2; exit 1; }
