@@ -8,7 +8,7 @@ application manifest (resource type 24, id 1) that is well-formed XML asking for
 without uiAccess, declaring Windows Vista to 10 and carrying the project's version, and a
 version resource with the project's version, names and copyright line.
 Prints the header fields, the import list, the manifest and the version resource as read back
-out of the file. Usage: check_pe.py EXE VERSION COPYRIGHT (VERSION as x.y.z)
+out of the file. Usage: check_pe.py EXE VERSION COPYRIGHT (VERSION as x.y.z or x.y.z-dev)
 """
 import struct
 import sys
@@ -183,7 +183,7 @@ def check(path, version, copyright_line):
     if "SHGetSpecialFolderPathA" not in shell:
         errors.append("SHGetSpecialFolderPathA is not imported from SHELL32.dll")
 
-    quad = f"{version}.0"
+    quad = f"{version.split('-')[0]}.0"  # a build between releases is x.y.z-dev
     manifests = pe.resources(RT_MANIFEST)
     if [name for name, _, _ in manifests] != [1]:
         errors.append(f"manifest resources {[(n, l) for n, l, _ in manifests]}, not exactly one with id 1")

@@ -1,0 +1,76 @@
+# What version a build is, and its date, from CHANGELOG.md. A release commit gives project()'s
+# version a dated section, `## [x.y.z] - YYYY-MM-DD`, as the changelog's newest. Between
+# releases the newest section is `## [Unreleased]` and project() names the next version, which
+# the build carries with a pre-release mark that sorts before that release:
+#   CSIDL_VERSION         x.y.z, or x.y.z-dev between releases (Semantic Versioning)
+#   CSIDL_DEBIAN_VERSION  x.y.z, or x.y.z~dev (Debian's order)
+#   CSIDL_VERSION_QUAD    x.y.z.0, as Windows writes a version
+#   CSIDL_RELEASED        whether this is the release itself
+#   CSIDL_RELEASE_DATE    the date of the release, or between releases of the last one
+#   CSIDL_RELEASE_EPOCH   that date in seconds since 1970, which dates the packages' files
+#   CSIDL_DEBIAN_DATE     that date as a Debian changelog writes it
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md sections REGEX "^## \\[")
+set(dated "^## \\[([0-9]+\\.[0-9]+\\.[0-9]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+list(FILTER sections INCLUDE REGEX "${dated}|^## \\[Unreleased\\]$")
+list(LENGTH sections count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "CHANGELOG.md has no section")
+endif()
+list(GET sections 0 newest)
+set(CSIDL_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+if(newest MATCHES "${dated}" AND CMAKE_MATCH_1 VERSION_EQUAL PROJECT_VERSION)
+  set(CSIDL_RELEASED ON)
+  set(CSIDL_VERSION ${PROJECT_VERSION})
+  set(CSIDL_DEBIAN_VERSION ${PROJECT_VERSION})
+elseif(newest MATCHES "Unreleased")
+  list(FILTER sections INCLUDE REGEX "${dated}")
+  if(sections)  # the last release must come before the version being made
+    list(GET sections 0 last)
+    string(REGEX REPLACE "${dated}" "\\1" last "${last}")
+    if(NOT PROJECT_VERSION VERSION_GREATER last)
+      message(FATAL_ERROR "CHANGELOG.md has changes since ${last}: give project() the next version")
+    endif()
+  endif()
+  set(CSIDL_RELEASED OFF)
+  set(CSIDL_VERSION ${PROJECT_VERSION}-dev)
+  set(CSIDL_DEBIAN_VERSION ${PROJECT_VERSION}~dev)
+else()
+  message(FATAL_ERROR "CHANGELOG.md's newest section is neither [Unreleased] nor ${PROJECT_VERSION}'s")
+endif()
+
+# The date: of the release, or of the last one.
+list(FILTER sections INCLUDE REGEX "${dated}")
+if(NOT sections)
+  message(FATAL_ERROR "CHANGELOG.md has no dated section")
+endif()
+list(GET sections 0 release)
+string(REGEX MATCH "${dated}" release "${release}")
+set(year ${CMAKE_MATCH_2})
+set(month_text ${CMAKE_MATCH_3})
+set(day_text ${CMAKE_MATCH_4})
+set(CSIDL_RELEASE_DATE ${year}-${month_text}-${day_text})
+math(EXPR month "1${month_text} - 100")
+math(EXPR day "1${day_text} - 100")
+# Days since 1970-01-01 (Howard Hinnant's days_from_civil), a Thursday.
+if(month LESS_EQUAL 2)
+  math(EXPR y "${year} - 1")
+  math(EXPR shifted_month "${month} + 9")
+else()
+  set(y ${year})
+  math(EXPR shifted_month "${month} - 3")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR year_of_era "${y} - ${era} * 400")
+math(EXPR day_of_year "(153 * ${shifted_month} + 2) / 5 + ${day} - 1")
+math(EXPR day_of_era
+     "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+math(EXPR CSIDL_RELEASE_EPOCH "${days} * 86400")
+math(EXPR weekday "(${days} + 4) % 7")
+math(EXPR month_index "${month} - 1")
+set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET weekdays ${weekday} weekday)
+list(GET months ${month_index} month_name)
+set(CSIDL_DEBIAN_DATE "${weekday}, ${day_text} ${month_name} ${year} 00:00:00 +0000")
+message(STATUS "csidl ${CSIDL_VERSION} (${CSIDL_RELEASE_DATE})")
