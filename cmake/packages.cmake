@@ -1,8 +1,7 @@
 # The packages that cpack makes: a .tar.gz and a .deb of the POSIX program, a .zip of the Windows
 # one. Their bytes depend on nothing but the sources: files dated by the release
 # (cpack_options.cmake), in directories whose modes do not follow the builder's umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 set(CPACK_PACKAGE_VERSION ${CSIDL_VERSION})
 set(CPACK_PACKAGE_VENDOR "the csidl developers")

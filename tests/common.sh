@@ -15,3 +15,22 @@ fail() {
 table_names() {
     sed 's/: .*//' "$TESTS_DIR/report/cases/bare_account/expected"
 }
+
+# The project's own files whose names match a GLOB (all files without one), sorted, relative to
+# the current directory, the top of the tree: those that git tracks, or, in a tree without git
+# (unpacked sources), every file outside the build trees in it.
+project_files() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -- "$@"
+    else
+        # A build tree is a directory with a CMakeCache.txt: generated files are not ours.
+        local -a names=(-name '*')
+        if (($#)); then
+            names=()
+            for glob in "$@"; do names+=(-o -name "${glob##*/}"); done
+            names=("${names[@]:1}")
+        fi
+        find . \( -name .git -o -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f \
+            \( "${names[@]}" \) -print | sed 's|^\./||'
+    fi | sort
+}

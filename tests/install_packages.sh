@@ -8,7 +8,7 @@ packages=(
     cmake make g++ libgtest-dev xdg-user-dirs man-db    # build, tests, the man page
     clang libclang-rt-dev                               # sanitizers and libFuzzer
     clang-format clang-tidy shellcheck                  # lint
-    dpkg-dev lintian                                    # the Debian package
+    dpkg-dev lintian fakeroot diffoscope-minimal        # the packages, and their rebuild
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
 )
 

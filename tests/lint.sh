@@ -2,27 +2,15 @@
 # Lint over the project's own files, from any build directory: the files that git tracks, or,
 # in a tree without git (an unpacked release), every file outside the build trees in it.
 # Usage: lint.sh TOOL SOURCE_DIR BUILD_DIR, BUILD_DIR holding the build's compile_commands.json
-set -euo pipefail
+# shellcheck source=tests/common.sh
+source "$(dirname "$0")/common.sh"
 source_dir=$2
 build_dir=$3
 cd "$source_dir"
 
-# files GLOB...: the project's files whose names match a GLOB, sorted.
-files() {
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        git ls-files -- "$@"
-    else
-        # A build tree is a directory with a CMakeCache.txt: generated files are not ours.
-        local -a names=()
-        for glob in "$@"; do names+=(-o -name "${glob##*/}"); done
-        find . \( -name .git -o -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f \
-            \( "${names[@]:1}" \) -print | sed 's|^\./||'
-    fi | sort
-}
-
 case $1 in
 clang-format)
-    mapfile -t sources < <(files '*.cpp' '*.h')
+    mapfile -t sources < <(project_files '*.cpp' '*.h')
     clang-format --dry-run --Werror "${sources[@]}"
     ;;
 clang-tidy)
@@ -33,7 +21,7 @@ clang-tidy)
         csidl.cpp posix/*.cpp
     ;;
 shellcheck)
-    mapfile -t scripts < <(files '*.sh')
+    mapfile -t scripts < <(project_files '*.sh')
     shellcheck -x .ci/run "${scripts[@]}"
     ;;
 *) echo "usage: $0 clang-format|clang-tidy|shellcheck SOURCE_DIR BUILD_DIR" >&2; exit 2 ;;
