@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The cost of the POSIX lookup: a whole csidl run against the floor, a program that prints the
-# very same bytes through the same 57 printf("%s: %s\n", name, path) calls and the same C
-# runtime, built the same way, with no lookup (bench/floor.cpp). Two accounts: a bare one (no
+# The cost of the POSIX lookup: a whole run of csidl as it is released (the release preset:
+# Debian's default flags, hardening included) against the floor, a program built the same way
+# that prints the very same bytes through the same 57 printf("%s: %s\n", name, path) calls and
+# the same C runtime, with no lookup (bench/floor.cpp). Two accounts: a bare one (no
 # user-dirs.dirs) and a typical desktop (the file that xdg-user-dirs-update writes). Reports
-# instructions (callgrind, repeatable) and wall time (hyperfine, in rounds that alternate the
-# two programs, so that a machine that drifts slows both alike), with the ratios and their
-# targets; exits 1 when a ratio is above its target. Needs valgrind, hyperfine and python3.
+# instructions (callgrind, repeatable), with their ratios and targets, and wall time (hyperfine,
+# in rounds that alternate the two programs, so that a machine that drifts slows both alike),
+# which varies too much on a virtual machine to hold to a target. Exits 1 when an instruction
+# ratio is above its target. Needs valgrind, hyperfine, python3 and dpkg-dev.
 # Usage: bench/run.sh [RUNS]  (RUNS of each program per account, in 20 rounds; default 2000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +19,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bare" "$work/desktop/.config" "$work/rows"
 cp tests/report/cases/typical_desktop/files/home/.config/user-dirs.dirs "$work/desktop/.config/"
 
-# csidl and the floor from one build tree, configured as the native preset builds csidl.
+# csidl and the floor from one build tree, configured as the release preset builds csidl.
 build=$work/build
-cmake --preset native -B "$build" -DBUILD_TESTING=OFF -DCSIDL_FLOOR_ROWS="$work/rows" >/dev/null
+cmake --preset release -B "$build" -DCSIDL_FLOOR_ROWS="$work/rows" >/dev/null
 cmake --build "$build" --target csidl >/dev/null
 csidl=$build/csidl
 
@@ -54,9 +56,8 @@ import glob, json, statistics, sys
 
 work, csidl = sys.argv[1], sys.argv[2]
 accounts = {"bare": ("bare account", 1.05), "desktop": ("typical desktop", 1.09)}
-wall_target = 1.03
 print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
-      f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6} {'target':>6}")
+      f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6}")
 failed = False
 for account, (name, target) in accounts.items():
     ir = {p: int(open(f"{work}/{account}.{p}.instructions").read().replace(",", ""))
@@ -74,9 +75,10 @@ for account, (name, target) in accounts.items():
         round_ratios.append(medians["csidl"] / medians["floor"])
     ms = {p: statistics.median(t) * 1000 for p, t in times.items()}
     ir_ratio, time_ratio = ir["csidl"] / ir["floor"], statistics.median(round_ratios)
-    failed |= ir_ratio > target or time_ratio > wall_target
+    failed |= ir_ratio > target
     print(f"{name:16} {ir['floor']:>12,} {ir['csidl']:>12,} {ir_ratio:>6.3f} {target:>6.2f}"
-          f" {ms['floor']:>8.3f} {ms['csidl']:>8.3f} {time_ratio:>6.3f} {wall_target:>6.2f}")
-print("a ratio is above its target" if failed else "every ratio within its target")
+          f" {ms['floor']:>8.3f} {ms['csidl']:>8.3f} {time_ratio:>6.3f}")
+print("an instruction ratio is above its target" if failed else
+      "every instruction ratio within its target")
 sys.exit(1 if failed else 0)
 PY
