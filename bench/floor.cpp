@@ -4,6 +4,8 @@
 // being measured), in a buffer of the size csidl's lookup writes to.
 #include "one_line.h"
 
+#include <shlobj.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,7 @@ namespace {
 
 struct row {
     const char *name;
-    char path[260];  // MAX_PATH
+    char path[MAX_PATH];
 };
 
 constexpr row s_rows[] = {
