@@ -92,6 +92,10 @@ int main()
     int write_error = 0;
 
     for (const entry &row : s_entries) {
+        // On a double-byte code page the shell may cut a path too long for the buffer to its
+        // first 259 bytes, return TRUE and leave the last byte as it was: set here, so that an
+        // earlier row's NUL there cannot make the cut path look whole.
+        path[MAX_PATH - 1] = '?';
         // A failed lookup prints an empty path: the shell documents nothing about the buffer
         // then, and it must never repeat an earlier row's path or show uninitialised bytes. A
         // path that is not one whole line prints empty too, never cut or split.

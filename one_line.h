@@ -4,18 +4,17 @@
 
 #include <cstddef>
 
-// True where `path` is a string that ends within its buffer and holds no newline. A lookup that
-// filled the whole buffer left no whole path (on a double-byte code page its last byte may even
-// be half a character), and a newline would split the row into lines that a reader takes for
-// rows of their own.
+// True where `path` is a string that ends within its buffer and holds no control byte (C0 or
+// DEL). A lookup that filled the whole buffer left no whole path (on a double-byte code page its
+// last byte may even be half a character). A newline or a carriage return would split the row
+// into lines that a reader takes for rows of their own, and an escape byte would reach the
+// terminal as a command.
 template <std::size_t size> bool is_one_line(const char (&path)[size])
 {
     for (const char c : path) {
-        if (c == '\0') {
-            return true;
-        }
-        if (c == '\n') {
-            return false;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return byte == 0;  // the NUL ends the path; any other control spoils it
         }
     }
     return false;

@@ -1,6 +1,7 @@
 // Where a POSIX account keeps its files: home and the XDG base directories, from the values of
-// the environment variables (empty when unset). Pure: nothing but the arguments is read. A
-// directory that holds a newline is unusable, as one too long is: each fails as it says below.
+// the environment variables (empty when unset). Pure: nothing but the arguments is read. Each
+// directory may be as long as the system allows and hold any byte but NUL: whether it can be
+// printed is asked of each answer built on it.
 #ifndef CSIDL_POSIX_BASE_DIRS_H
 #define CSIDL_POSIX_BASE_DIRS_H
 
@@ -10,17 +11,17 @@
 
 // `home` ($HOME) if it is absolute, else `database_home` (the user database's home) if that is
 // absolute. Fails, writing an empty string, when neither is usable: a $HOME that is absolute but
-// too long (or holds a newline) leaves the home unknown, as $HOME is what the account asked for.
+// longer than the system allows leaves the home unknown, as $HOME is what the account asked for.
 bool home_dir(path_buffer &out, std::string_view home, std::string_view database_home);
 
 // An XDG home directory: `value` if it is absolute, else `home` joined with `fallback`
 // (".config", ".local/share", ".cache"). Relative or empty values are ignored; an
-// absolute one that is unusable leaves the directory unknown.
+// absolute one that is too long leaves the directory unknown.
 bool xdg_home_dir(path_buffer &out, std::string_view value, std::string_view home,
                   std::string_view fallback);
 
 // The first absolute entry of the colon-separated `list`, else `fallback`; fails where that
-// entry is unusable.
+// entry is too long, rather than passing it over for a later one.
 bool xdg_first_system_dir(path_buffer &out, std::string_view list, std::string_view fallback);
 
 #endif

@@ -1,5 +1,6 @@
 #include "folders.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -48,5 +49,10 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
     const std::size_t size =
         f.base == nullptr ? write_joined_path(out, MAX_PATH, f.part, {})
                           : write_joined_path(out, MAX_PATH, (account.*f.base).view(), f.part);
+    // A directory may hold any byte, but a row shows none that a reader or a terminal acts on.
+    if (std::any_of(out, out + size, is_control)) {
+        out[0] = '\0';
+        return false;
+    }
     return size != 0;
 }

@@ -44,8 +44,8 @@ inline constexpr folder folders[] = {
 
 // Writes the answer for `csidl` into `out`, which holds MAX_PATH bytes: the folder's directory
 // copied out of the snapshot, with its part after it. Fails, writing an empty string, for a value
-// with no folder here (also every value with a flag bit) or a folder whose directory is unknown
-// or too long.
+// with no folder here (also every value with a flag bit), or a folder whose directory is unknown,
+// or whose path is longer than MAX_PATH - 1 bytes or holds a control byte.
 bool folder_path(char *out, const account_snapshot &account, int csidl);
 
 #endif

@@ -1,22 +1,33 @@
-// Building the answers of the POSIX lookup: absolute paths that fit a MAX_PATH buffer.
+// Building the directories and answers of the POSIX lookup.
 #ifndef CSIDL_POSIX_PATH_H
 #define CSIDL_POSIX_PATH_H
 
 #include <shlobj.h>
 
+#include <climits>
 #include <cstddef>
 #include <string_view>
 
-// A path that the lookup has built: at most MAX_PATH - 1 bytes and a NUL, or empty where it is
-// unknown. It keeps its size, so that nothing measures it again.
+// A directory that the lookup has built: as long as the system allows a path to be (at most
+// PATH_MAX - 1 bytes and a NUL), or empty where it is unknown. Only answers are held to
+// MAX_PATH; a directory that is too long to print may still hold an answer that fits, or the
+// file that names one. It keeps its size, so that nothing measures it again.
 struct path_buffer {
-    char text[MAX_PATH];
+    char text[PATH_MAX];
     std::size_t size;
 
     std::string_view view() const { return {text, size}; }
 };
 
 inline bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+// C0 controls and DEL: a byte that a terminal or a reader of the report may act on. A newline
+// or a carriage return in a row would make a reader see rows of its own there.
+inline bool is_control(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
 
 // Writes `base` and `rest` joined by exactly one '/' into `out`, which holds `capacity` bytes,
 // with trailing slashes removed (a lone "/" stays), and returns the size written. An empty `rest`

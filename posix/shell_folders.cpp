@@ -7,8 +7,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <shlobj.h>
 
 // The process's environment; POSIX leaves declaring it to the program.
@@ -44,13 +42,11 @@ bool s_account_read = false;
     build_base_dirs(s_account, environment,
                     is_absolute(environment.home) ? std::string_view() : database_home(database));
 
-    // The file's name may be as long as the system allows; only answers are held to MAX_PATH.
     static char s_file[65536];
-    char file_name[PATH_MAX];
+    path_buffer file_name;
     const std::string_view file =
-        write_joined_path(file_name, sizeof file_name, s_account.config_home.view(),
-                          "user-dirs.dirs") != 0
-            ? read_regular_file(file_name, s_file, sizeof s_file)
+        join_path(file_name, s_account.config_home.view(), "user-dirs.dirs")
+            ? read_regular_file(file_name.text, s_file, sizeof s_file)
             : std::string_view();
     build_user_dirs(s_account, file);
     s_account_read = true;

@@ -23,12 +23,14 @@ void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file)
     constexpr std::size_t count = std::size(user_dirs);
     user_dir_request requests[count];
     for (std::size_t i = 0; i < count; ++i) {
-        requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder)};
+        requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder), false};
     }
     find_user_dirs(requests, count, user_dirs_file, out.home.view());
-    for (const user_dir &dir : user_dirs) {
-        if ((out.*dir.folder).size == 0) {
-            join_path(out.*dir.folder, out.home.view(), dir.default_below_home);
+    // A line that names a folder which cannot be built decides too: its row is empty, never
+    // the default.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!requests[i].found) {
+            join_path(*requests[i].folder, out.home.view(), user_dirs[i].default_below_home);
         }
     }
 }

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-// Each directory is a path of at most MAX_PATH - 1 bytes, or empty where it is unknown.
+// Each directory is a path of at most PATH_MAX - 1 bytes, or empty where it is unknown.
 struct account_snapshot {
     path_buffer home;
     path_buffer config_home;
@@ -27,7 +27,7 @@ struct account_snapshot {
 };
 
 // A user directory: its name in user-dirs.dirs, its place in the snapshot, and where below home
-// it is without a usable line (what the freedesktop xdg-user-dir command answers).
+// it is without a well-formed line (what the freedesktop xdg-user-dir command answers).
 struct user_dir {
     std::string_view name;
     path_buffer account_snapshot::*folder;
@@ -44,21 +44,15 @@ inline constexpr user_dir user_dirs[] = {
     {"VIDEOS", &account_snapshot::videos, ""},
 };
 
-// The home and the base directories. `database_home` is the user database's home, consulted
-// only where `environment.home` is not absolute.
+// The snapshot is built in two steps, as the second needs the first's config home to find the
+// file: the home and the base directories, where `database_home` is the user database's home,
+// consulted only where `environment.home` is not absolute; ...
 void build_base_dirs(account_snapshot &out, const account_environment &environment,
                      std::string_view database_home);
 
-// The user directories from `user_dirs_file`, the bytes of config_home/user-dirs.dirs (empty
-// when the file is absent or unreadable); needs the base directories built.
+// ... then the user directories from `user_dirs_file`, the bytes of config_home/user-dirs.dirs
+// (empty when the file is absent or unreadable). Each is the folder of its last well-formed
+// line, or its default where no line names it. Pure functions of their arguments.
 void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
-
-// The whole snapshot: a pure function of its inputs.
-inline void build_snapshot(account_snapshot &out, const account_environment &environment,
-                           std::string_view database_home, std::string_view user_dirs_file)
-{
-    build_base_dirs(out, environment, database_home);
-    build_user_dirs(out, user_dirs_file);
-}
 
 #endif

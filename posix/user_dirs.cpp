@@ -14,6 +14,24 @@ std::string_view skip_blanks(std::string_view s)
     return s;
 }
 
+// The next line of `file` without its end, LF or CR LF (as an editor on Windows saves it);
+// `file` moves past it.
+std::string_view next_line(std::string_view &file)
+{
+    const std::size_t end = file.find('\n');
+    if (end == std::string_view::npos) {
+        const std::string_view last = file;
+        file = {};
+        return last;
+    }
+    std::string_view line(file.data(), end);
+    file.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 // Moves `s` past `prefix`, a literal (so its size is known where it is compared), if it starts
 // with it.
 template <std::size_t size> bool consume(std::string_view &s, const char (&prefix)[size])
@@ -48,18 +66,36 @@ bool is_special(char c)
     }
 }
 
-// The quoted value that starts `s` (just after the opening quote), decoded into `decoded` with
-// the shell's double-quote escapes applied, once what follows the closing quote is checked. An
-// unescaped $ or ` would be an expansion, which this reader does not perform, so it makes the
-// line unusable, as does a value that does not fit in `decoded`.
-bool unquote(std::string_view s, char (&decoded)[MAX_PATH], std::string_view &value)
+// A value as decoded, without the slashes at either end, which joining drops anyway: so a value
+// fits whenever the folder it names may, however many slashes pad it.
+struct decoded_value {
+    char text[PATH_MAX];
+    std::size_t size;
+    bool fits;
+
+    void append(char c)
+    {
+        if (size == sizeof text) {
+            fits = false;
+            return;
+        }
+        text[size++] = c;
+    }
+};
+
+// Decodes the quoted value that starts `s` (just after the opening quote) with the shell's
+// double-quote escapes, and checks what follows the closing quote. False for a line not of the
+// form: no closing quote, text after it, or an unescaped $ or ` (an expansion, which this reader
+// does not perform).
+bool unquote(std::string_view s, decoded_value &value)
 {
-    std::size_t length = 0;
+    value.size = 0;
+    value.fits = true;
+    std::size_t slashes = 0;  // a run of slashes not yet written
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (is_special(c)) {
             if (c == '"') {
-                value = {decoded, length};
                 s.remove_prefix(i + 1);
                 return is_line_end(s);
             }
@@ -71,20 +107,26 @@ bool unquote(std::string_view s, char (&decoded)[MAX_PATH], std::string_view &va
                 c = s[++i];
             }
         }
-        if (length == sizeof decoded) {
-            return false;
+        if (c == '/') {
+            ++slashes;
+            continue;
         }
-        decoded[length++] = c;
+        for (; slashes > 0 && value.size > 0; --slashes) {
+            value.append('/');
+        }
+        slashes = 0;
+        value.append(c);
     }
     return false;  // no closing quote
 }
 
-// The folder that the value part of a line names: `value` follows `XDG_<name>_DIR="`.
+// The folder that the value part of a line names, where `value` follows `XDG_<name>_DIR="`: false
+// for a line not of the form; otherwise `out` is the folder, or empty where none can be built.
 bool parse_value(path_buffer &out, std::string_view value, std::string_view home)
 {
     std::string_view base = "/";
     if (consume(value, "$HOME")) {
-        if (value.empty() || (value.front() != '/' && value.front() != '"') || home.empty()) {
+        if (value.empty() || (value.front() != '/' && value.front() != '"')) {
             return false;
         }
         base = home;
@@ -92,9 +134,15 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
         return false;
     }
 
-    char decoded[MAX_PATH];
-    std::string_view relative;
-    return unquote(value, decoded, relative) && join_path(out, base, relative);
+    decoded_value decoded;
+    if (!unquote(value, decoded)) {
+        return false;
+    }
+    if (!decoded.fits || !join_path(out, base, {decoded.text, decoded.size})) {
+        out.text[0] = '\0';
+        out.size = 0;
+    }
+    return true;
 }
 
 // The <name> of a line that starts `XDG_<name>_DIR="`, with `line` moved past the quote; false
@@ -116,15 +164,16 @@ bool key_name(std::string_view &line, std::string_view &name)
 
 }  // namespace
 
-void find_user_dirs(const user_dir_request *requests, std::size_t count, std::string_view file,
+void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home)
 {
     for (std::size_t i = 0; i < count; ++i) {
+        requests[i].found = false;
         requests[i].folder->text[0] = '\0';
         requests[i].folder->size = 0;
     }
     while (!file.empty()) {
-        std::string_view line = skip_blanks(next_field(file, '\n'));
+        std::string_view line = skip_blanks(next_line(file));
         std::string_view name;
         if (!key_name(line, name)) {
             continue;
@@ -132,9 +181,9 @@ void find_user_dirs(const user_dir_request *requests, std::size_t count, std::st
         for (std::size_t i = 0; i < count; ++i) {
             if (equal(requests[i].name, name)) {
                 // Only a line that names a requested folder is searched for a NUL byte.
-                path_buffer folder;
-                if (line.find('\0') == std::string_view::npos && parse_value(folder, line, home)) {
-                    *requests[i].folder = folder;
+                if (line.find('\0') == std::string_view::npos &&
+                    parse_value(*requests[i].folder, line, home)) {
+                    requests[i].found = true;
                 }
                 break;  // the names are distinct
             }

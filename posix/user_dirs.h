@@ -7,28 +7,25 @@
 #include <cstddef>
 #include <string_view>
 
-// One user directory to look for: `name` as in XDG_<name>_DIR, and where its folder goes.
+// One user directory to look for: `name` as in XDG_<name>_DIR, where its folder goes, and
+// whether a line named it.
 struct user_dir_request {
     std::string_view name;
     path_buffer *folder;
+    bool found;
 };
 
-// Reads `file`, the file's bytes, in one pass and writes to each request's folder the folder of
-// the last usable `XDG_<name>_DIR="VALUE"` line for its name, or an empty string when no line
-// is usable; the requests' names are distinct. VALUE is "$HOME", "$HOME/" and a path below `home`,
-// or an absolute path; inside the quotes a backslash escapes $ ` " and \ as in the shell. Lines of
-// any other form, lines holding a NUL byte, "$HOME" values while `home` is empty, and folders
-// longer than MAX_PATH - 1 bytes are unusable and ignored. Reads nothing but its arguments.
-void find_user_dirs(const user_dir_request *requests, std::size_t count, std::string_view file,
+// Reads `file`, the file's bytes, in one pass. For each request, the last well-formed
+// `XDG_<name>_DIR="VALUE"` line for its name decides: `found` is set, and its folder is the one
+// the line names, or empty where none can be built (longer than PATH_MAX - 1 bytes, or "$HOME"
+// while `home` is empty). Without such a line, `found` is false and the folder empty. The
+// requests' names are distinct.
+//
+// VALUE is "$HOME", "$HOME/" and a path below `home`, or an absolute path; inside the quotes a
+// backslash escapes $ ` " and \ as in the shell. Lines of any other form, lines holding a NUL
+// byte, and values with an unescaped $ or ` (an expansion) are ignored. A line ends at LF or
+// CR LF. Reads nothing but its arguments.
+void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home);
-
-// find_user_dirs for the one name: false, with an empty string, when no line is usable.
-inline bool find_user_dir(path_buffer &out, std::string_view file, std::string_view name,
-                          std::string_view home)
-{
-    const user_dir_request request{name, &out};
-    find_user_dirs(&request, 1, file, home);
-    return out.size != 0;
-}
 
 #endif

@@ -1,17 +1,17 @@
 // The rules of a user-dirs.dirs line, applied one line at a time, as plainly as they are stated:
 //
+// - Lines end at LF; a CR right before the LF belongs to the line end.
 // - The line may start with blanks (spaces, tabs), then reads XDG_<name>_DIR=" exactly.
-// - The value is $HOME alone, $HOME/ and a path below the home, or an absolute path; $HOME
-//   needs a home. Escaped, "\$HOME" is literal text and so relative.
+// - The value is $HOME alone, $HOME/ and a path below the home, or an absolute path. Escaped,
+//   "\$HOME" is literal text and so relative.
 // - Inside the quotes a backslash before $ ` " or \ stands for that byte; any other backslash is
 //   itself. An unescaped $ or ` is an expansion, which makes the line unusable. The value ends at
 //   the first unescaped quote; a line without one is unusable.
 // - After the closing quote: nothing, or blanks and then nothing or a comment ('#').
 // - A NUL byte anywhere makes the line unusable.
-// - The value is at most 260 bytes, once decoded (what follows $HOME, or the absolute path).
 // - The folder is the base (the home, or "/") and the value joined with one slash, without
-//   trailing slashes, at most 259 bytes; the base must be absolute.
-// - The last usable line wins.
+//   trailing slashes, of any length; where the base is not absolute there is none.
+// - The last line of this form decides, whatever its folder.
 #include "reference_user_dirs.h"
 
 #include <cstddef>
@@ -20,10 +20,10 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::optional<std::string> joined(std::string base, std::string rest)
+std::string joined(std::string base, std::string rest)
 {
     if (base.empty() || base[0] != '/') {
-        return std::nullopt;
+        return "";
     }
     while (!base.empty() && base.back() == '/') {
         base.pop_back();
@@ -37,9 +37,6 @@ std::optional<std::string> joined(std::string base, std::string rest)
     std::string path = rest.empty() ? base : base + "/" + rest;
     if (path.empty()) {
         path = "/";
-    }
-    if (path.size() > 259) {
-        return std::nullopt;
     }
     return path;
 }
@@ -63,7 +60,7 @@ std::optional<std::string> parse_line(const std::string &line, const std::string
     std::string base = "/";
     if (line.compare(i, 5, "$HOME") == 0) {
         i += 5;
-        if (i == line.size() || (line[i] != '/' && line[i] != '"') || home.empty()) {
+        if (i == line.size() || (line[i] != '/' && line[i] != '"')) {
             return std::nullopt;
         }
         base = home;
@@ -88,7 +85,7 @@ std::optional<std::string> parse_line(const std::string &line, const std::string
         }
         value += c;
     }
-    if (!closed || value.size() > 260) {
+    if (!closed) {
         return std::nullopt;
     }
 
@@ -109,11 +106,14 @@ std::optional<std::string> reference_user_dir(const std::string &file, const std
     std::size_t start = 0;
     while (start < file.size()) {
         std::size_t end = file.find('\n', start);
+        std::size_t line_end = end;
         if (end == std::string::npos) {
-            end = file.size();
+            end = line_end = file.size();
+        } else if (end > start && file[end - 1] == '\r') {
+            --line_end;
         }
         const std::optional<std::string> candidate =
-            parse_line(file.substr(start, end - start), name, home);
+            parse_line(file.substr(start, line_end - start), name, home);
         if (candidate) {
             folder = candidate;
         }

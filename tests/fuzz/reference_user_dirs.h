@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-// The folder of the last usable `XDG_<name>_DIR="VALUE"` line of `file`, or none.
+// The folder of the last well-formed `XDG_<name>_DIR="VALUE"` line of `file`, of any length, or
+// empty where that line's base is not absolute; none without such a line.
 std::optional<std::string> reference_user_dir(const std::string &file, const std::string &name,
                                               const std::string &home);
 

@@ -1,13 +1,16 @@
-// Checks the user-dirs.dirs reader on any file: it gives the reference reader's answer, and every
-// folder it accepts is absolute, fits MAX_PATH with its NUL, has no trailing slash (but the root
-// itself) and holds no NUL byte; a refusal leaves an empty string. AddressSanitizer guards the
-// reads.
+// Checks the user-dirs.dirs reader on any file, asked for several names at once as the lookup
+// asks: each name is found where the reference reader finds a well-formed line, and its folder
+// is the reference's wherever that fits PATH_MAX with its NUL, else empty. Every folder it
+// gives is absolute, without a trailing slash (but the root itself) and without a NUL byte; a
+// name not found is left empty. AddressSanitizer guards the reads.
 #include "reference_user_dirs.h"
 #include "user_dirs.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +24,7 @@ void check(bool promise)
     }
 }
 
-const std::string s_long_home = "/" + std::string(250, 'h');
+const std::string s_long_home = "/" + std::string(PATH_MAX - 20, 'h');
 const std::string_view s_homes[] = {"/home/u", "/", "", "/home/u/", s_long_home, "relative"};
 const std::string_view s_names[] = {"DOCUMENTS", "DESKTOP", "MUSIC", "X", ""};
 
@@ -36,25 +39,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view home = s_homes[data[0] % std::size(s_homes)];
     const std::string_view file(reinterpret_cast<const char *>(data + 1), size - 1);
 
-    for (const std::string_view name : s_names) {
-        path_buffer out;
-        std::memset(&out, 'J', sizeof out);
-        const bool found = find_user_dir(out, file, name, home);
+    constexpr std::size_t count = std::size(s_names);
+    static path_buffer s_folders[count];
+    user_dir_request requests[count];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memset(&s_folders[i], 'J', sizeof s_folders[i]);
+        requests[i] = {s_names[i], &s_folders[i], true};
+    }
+    find_user_dirs(requests, count, file, home);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        const path_buffer &out = s_folders[i];
         const void *end = std::memchr(out.text, '\0', sizeof out.text);
         check(end != nullptr);
         const auto length = static_cast<std::size_t>(static_cast<const char *>(end) - out.text);
         check(out.size == length);
         const std::optional<std::string> reference =
-            reference_user_dir(std::string(file), std::string(name), std::string(home));
-        check(found == reference.has_value());
-        check(std::string_view(out.text, length) == reference.value_or(""));
-        if (!found) {
-            check(length == 0);
-            continue;
+            reference_user_dir(std::string(file), std::string(s_names[i]), std::string(home));
+        check(requests[i].found == reference.has_value());
+        const std::string expected =
+            reference.has_value() && reference->size() <= PATH_MAX - 1 ? *reference : "";
+        check(out.view() == expected);
+        if (length != 0) {
+            check(out.text[0] == '/');
+            check(length == 1 || out.text[length - 1] != '/');
         }
-        check(out.text[0] == '/');
-        check(length <= MAX_PATH - 1);
-        check(length == 1 || out.text[length - 1] != '/');
     }
     return 0;
 }

@@ -34,16 +34,30 @@ const join_case s_cases[] = {
     {s_p256, "xy", false, ""},
 };
 
-TEST(join_path, joins_with_one_slash_and_fits_the_buffer)
+// Into a buffer of MAX_PATH bytes, as every answer is written.
+TEST(write_joined_path, joins_with_one_slash_and_fits_the_buffer)
 {
     for (const join_case &c : s_cases) {
         SCOPED_TRACE("base=" + c.base + " rest=" + c.rest);
-        path_buffer out;
-        std::memset(&out, 'J', sizeof out);  // junk that a failed join must not leave
-        EXPECT_EQ(join_path(out, c.base, c.rest), c.joins);
-        EXPECT_EQ(std::string(out.text), c.expected);
-        EXPECT_EQ(out.view(), c.expected);  // the size kept beside the text
+        char out[MAX_PATH];
+        std::memset(out, 'J', sizeof out);  // junk that a failed join must not leave
+        const std::size_t size = write_joined_path(out, sizeof out, c.base, c.rest);
+        EXPECT_EQ(size != 0, c.joins);
+        EXPECT_EQ(std::string(out), c.expected);
+        EXPECT_EQ(size, c.expected.size());
     }
+}
+
+// A directory may be as long as the system allows.
+TEST(join_path, holds_a_directory_of_up_to_path_max_bytes)
+{
+    const std::string longest = "/" + std::string(PATH_MAX - 2, 'p');
+    path_buffer out;
+    ASSERT_TRUE(join_path(out, longest, {}));
+    EXPECT_EQ(out.view(), longest);
+    EXPECT_FALSE(join_path(out, longest, "x"));
+    EXPECT_EQ(out.view(), "");
+    EXPECT_EQ(out.text[0], '\0');
 }
 
 }  // namespace

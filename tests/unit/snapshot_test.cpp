@@ -5,9 +5,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,73 +18,130 @@ struct account_case {
     const char *what;
     account_environment environment;
     const char *database_home;
-    const char *file;
-    // Expected answers: the home, and CSIDL_APPDATA, CSIDL_PERSONAL and CSIDL_DESKTOP.
-    const char *home;
-    const char *app_data;
-    const char *documents;
-    const char *desktop;
+    std::string file;
+    // Answers expected for some CSIDL values; every value without a folder must fail.
+    std::vector<std::pair<int, std::string>> answers;
 };
 
-const std::string s_long_home = "/" + std::string(259, 'h');  // 260 bytes: too long
+const std::string s_home_260 = "/" + std::string(259, 'h');          // too long to print
+const std::string s_home_beyond = "/" + std::string(PATH_MAX, 'h');  // too long to hold
+const std::string s_dir_beyond = "/" + std::string(PATH_MAX, 'd');
+const std::string s_config_dirs_beyond = "relative:" + s_dir_beyond + ":/etc/xdg";
 
 const account_case s_cases[] = {
     {"HOME serves",
      {"/home/u"},
      "/db",
      "",
-     "/home/u",
-     "/home/u/.config",
-     "/home/u",
-     "/home/u/Desktop"},
-    {"no HOME: the database's home", {}, "/db/", "", "/db", "/db/.config", "/db", "/db/Desktop"},
+     {{CSIDL_PROFILE, "/home/u"},
+      {CSIDL_APPDATA, "/home/u/.config"},
+      {CSIDL_PERSONAL, "/home/u"},
+      {CSIDL_DESKTOP, "/home/u/Desktop"},
+      {CSIDL_COMMON_APPDATA, "/usr/local/share"},
+      {CSIDL_COMMON_STARTUP, "/etc/xdg/autostart"},
+      {CSIDL_PROGRAM_FILES, "/opt"}}},
+    {"no HOME: the database's home",
+     {},
+     "/db/",
+     "",
+     {{CSIDL_PROFILE, "/db"}, {CSIDL_APPDATA, "/db/.config"}, {CSIDL_DESKTOP, "/db/Desktop"}}},
     {"relative HOME: the database's home",
      {"home/u"},
      "/db",
      "",
+     {{CSIDL_PROFILE, "/db"}, {CSIDL_LOCAL_APPDATA, "/db/.local/share"}}},
+    {"no home at all",
+     {},
+     "relative",
+     "XDG_DESKTOP_DIR=\"/srv/desk\"\n",
+     {{CSIDL_PROFILE, ""},
+      {CSIDL_APPDATA, ""},
+      {CSIDL_PERSONAL, ""},
+      {CSIDL_DESKTOP, "/srv/desk"},
+      {CSIDL_PROGRAM_FILES, "/opt"}}},
+    {"HOME too long to print: no answer of its own, but an absolute folder from the file",
+     {s_home_260},
      "/db",
-     "/db/.config",
+     "XDG_DOCUMENTS_DIR=\"/docs\"\nXDG_MUSIC_DIR=\"$HOME/m\"\n",
+     {{CSIDL_PROFILE, ""},
+      {CSIDL_APPDATA, ""},
+      {CSIDL_PERSONAL, "/docs"},
+      {CSIDL_MYMUSIC, ""},
+      {CSIDL_DESKTOP, ""}}},
+    {"HOME too long to hold is not replaced by the database's",
+     {s_home_beyond},
      "/db",
-     "/db/Desktop"},
-    {"no home at all", {}, "relative", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "", "", "", "/srv/desk"},
-    {"HOME too long is not replaced by the database's", {s_long_home}, "/db", "", "", "", "", ""},
-    {"XDG_CONFIG_HOME, absolute",
-     {"/home/u", "/cfg//"},
      "",
-     "",
-     "/home/u",
-     "/cfg",
-     "/home/u",
-     "/home/u/Desktop"},
+     {{CSIDL_PROFILE, ""}, {CSIDL_APPDATA, ""}, {CSIDL_DESKTOP, ""}}},
+    {"XDG_CONFIG_HOME, absolute", {"/home/u", "/cfg//"}, "", "", {{CSIDL_APPDATA, "/cfg"}}},
     {"XDG_CONFIG_HOME, relative",
      {"/home/u", "cfg"},
      "",
      "",
-     "/home/u",
-     "/home/u/.config",
-     "/home/u",
-     "/home/u/Desktop"},
-    {"every name in one pass, the last usable line of each",
+     {{CSIDL_APPDATA, "/home/u/.config"}, {CSIDL_STARTUP, "/home/u/.config/autostart"}}},
+    {"XDG_CONFIG_HOME with a newline: no answer built on it, but the folders of its file",
+     {"/home/u", "/cfg\nCSIDL_SYSTEM: /evil"},
+     "",
+     "XDG_DOCUMENTS_DIR=\"/docs\"\n",
+     {{CSIDL_APPDATA, ""}, {CSIDL_STARTUP, ""}, {CSIDL_PERSONAL, "/docs"}}},
+    {"control bytes in HOME: a carriage return, an escape, DEL",
+     {"/home/a\rCSIDL_SYSTEM: /evil", "/cfg\x1b[31m", "/data\x7f"},
+     "/db",
+     "",
+     {{CSIDL_PROFILE, ""},
+      {CSIDL_PERSONAL, ""},
+      {CSIDL_APPDATA, ""},
+      {CSIDL_LOCAL_APPDATA, ""},
+      {CSIDL_INTERNET_CACHE, ""}}},
+    {"a first data directory that cannot be printed fails, never the next one",
+     {"/home/u", "", "", "", "/d\x01:/usr/share", s_config_dirs_beyond},
+     "",
+     "",
+     {{CSIDL_COMMON_APPDATA, ""}, {CSIDL_COMMON_PROGRAMS, ""}, {CSIDL_COMMON_STARTUP, ""}}},
+    {"XDG_DATA_DIRS and XDG_CONFIG_DIRS: the first absolute entry",
+     {"/home/u", "", "", "", "relative::/usr/share/:/opt/share", "/etc/xdg2"},
+     "",
+     "",
+     {{CSIDL_COMMON_APPDATA, "/usr/share"},
+      {CSIDL_COMMON_PROGRAMS, "/usr/share/applications"},
+      {CSIDL_COMMON_STARTUP, "/etc/xdg2/autostart"}}},
+    {"every name in one pass, the last well-formed line of each",
      {"/home/u"},
      "",
      "XDG_DESKTOP_DIR=\"$HOME/D1\"\nXDG_DOCUMENTS_DIR=\"/docs\"\nXDG_DESKTOP_DIR=\"$HOME/D2\"\n"
-     "XDG_DOCUMENTS_DIR=\"relative\"\n",
-     "/home/u",
-     "/home/u/.config",
-     "/docs",
-     "/home/u/D2"},
+     "XDG_DOCUMENTS_DIR=\"relative\"\nXDG_TEMPLATES_DIR=\"/t\"\nXDG_VIDEOS_DIR=\"/v\"\n"
+     "XDG_PUBLICSHARE_DIR=\"/p\"\nXDG_PICTURES_DIR=\"/pi\"\nXDG_MUSIC_DIR=\"/m\"\n",
+     {{CSIDL_DESKTOP, "/home/u/D2"},
+      {CSIDL_DESKTOPDIRECTORY, "/home/u/D2"},
+      {CSIDL_PERSONAL, "/docs"},
+      {CSIDL_MYDOCUMENTS, "/docs"},
+      {CSIDL_TEMPLATES, "/t"},
+      {CSIDL_MYVIDEO, "/v"},
+      {CSIDL_COMMON_DOCUMENTS, "/p"},
+      {CSIDL_MYPICTURES, "/pi"},
+      {CSIDL_MYMUSIC, "/m"}}},
+    {"a last line whose folder cannot be printed empties the row: never the earlier line's, "
+     "never the default",
+     {"/home/u"},
+     "",
+     "XDG_MUSIC_DIR=\"$HOME/OldMusic\"\nXDG_MUSIC_DIR=\"/" + std::string(299, 'c') +
+         "\"\nXDG_DESKTOP_DIR=\"/desk\r\"\nXDG_VIDEOS_DIR=\"/v\"\nXDG_VIDEOS_DIR=\"" +
+         s_dir_beyond + "\"\n",
+     {{CSIDL_MYMUSIC, ""}, {CSIDL_DESKTOP, ""}, {CSIDL_MYVIDEO, ""}, {CSIDL_PERSONAL, "/home/u"}}},
 };
 
 void PrintTo(const account_case &c, std::ostream *os) { *os << c.what; }
 
 class snapshot_of : public testing::TestWithParam<account_case> {};
 
+// The snapshot is built as the lookup builds it, from junk that a careless builder would keep.
 TEST_P(snapshot_of, answers_from_its_inputs_alone)
 {
     const account_case &c = GetParam();
     static account_snapshot s_account;
-    std::memset(&s_account, 'J', sizeof s_account);  // junk that a careless builder would keep
-    build_snapshot(s_account, c.environment, c.database_home, c.file);
+    std::memset(&s_account, 'J', sizeof s_account);
+    build_base_dirs(s_account, c.environment, c.database_home);
+    build_user_dirs(s_account, c.file);
 
     const auto answer = [](int csidl) {
         char path[MAX_PATH];
@@ -90,13 +150,9 @@ TEST_P(snapshot_of, answers_from_its_inputs_alone)
         EXPECT_EQ(found, path[0] != '\0') << csidl;
         return std::string(path);
     };
-    EXPECT_EQ(answer(CSIDL_PROFILE), c.home);
-    EXPECT_EQ(answer(CSIDL_APPDATA), c.app_data);
-    EXPECT_EQ(answer(CSIDL_PERSONAL), c.documents);
-    EXPECT_EQ(answer(CSIDL_MYDOCUMENTS), c.documents);
-    EXPECT_EQ(answer(CSIDL_DESKTOP), c.desktop);
-    EXPECT_EQ(answer(CSIDL_DESKTOPDIRECTORY), c.desktop);
-    EXPECT_EQ(answer(CSIDL_PROGRAM_FILES), "/opt");
+    for (const auto &[csidl, expected] : c.answers) {
+        EXPECT_EQ(answer(csidl), expected) << csidl;
+    }
     for (int csidl = 0; csidl < csidl_count; ++csidl) {
         const auto has_folder = [csidl](const folder &f) { return f.csidl == csidl; };
         if (std::none_of(std::begin(folders), std::end(folders), has_folder)) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,15 +15,11 @@ struct reader_case {
     std::string file;
     const char *name;
     const char *home;
-    const char *expected;  // nullptr: no usable line
+    const char *expected;  // nullptr: no well-formed line; "": one whose folder cannot be built
 };
 
-std::string repeated(char c, std::size_t n) { return std::string(n, c); }
-
-const std::string long_dir = "/" + repeated('d', 258);      // 259 bytes: the longest answer
-const std::string too_long_dir = "/" + repeated('d', 259);  // 260 bytes
-const std::string s_root_and_248_m = "/" + repeated('m', 248);
-const std::string s_root_escape_and_247_m = "/\\" + repeated('m', 247);
+const std::string s_long_dir = "/" + std::string(PATH_MAX - 2, 'd');  // the longest folder
+const std::string s_dir_beyond = "/" + std::string(PATH_MAX - 1, 'd');
 
 const reader_case s_cases[] = {
     {"home-relative", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "DOCUMENTS", "/home/u",
@@ -61,6 +59,9 @@ const reader_case s_cases[] = {
      nullptr},
     {"another expansion", "XDG_MUSIC_DIR=\"$HOME/$USER\"\n", "MUSIC", "/home/u", nullptr},
     {"a command substitution", "XDG_MUSIC_DIR=\"/x/`id`\"\n", "MUSIC", "/home/u", nullptr},
+    {"a lone backquote", "XDG_MUSIC_DIR=\"/srv/a`b\"\n", "MUSIC", "/home/u", nullptr},
+    {"$HOME glued to more text", "XDG_MUSIC_DIR=\"$HOME-old\"\n", "MUSIC", "/home/u", nullptr},
+    {"another prefix than XDG_", "OLD_MUSIC_DIR=\"/srv/old-music\"\n", "MUSIC", "/home/u", nullptr},
     {"blanks and a comment after the value", "XDG_MUSIC_DIR=\"/yes\" \t# mine\n", "MUSIC",
      "/home/u", "/yes"},
     {"trailing blanks", "XDG_MUSIC_DIR=\"/yes\"  \n", "MUSIC", "/home/u", "/yes"},
@@ -69,7 +70,12 @@ const reader_case s_cases[] = {
     {"a second word", "XDG_MUSIC_DIR=\"/no\" rm\n", "MUSIC", "/home/u", nullptr},
     {"no closing quote", "XDG_MUSIC_DIR=\"/no\n\"\n", "MUSIC", "/home/u", nullptr},
     {"escaped closing quote", "XDG_MUSIC_DIR=\"/no\\\"\n", "MUSIC", "/home/u", nullptr},
-    {"carriage return", "XDG_MUSIC_DIR=\"/no\"\r\n", "MUSIC", "/home/u", nullptr},
+    {"CR LF ends a line", "XDG_MUSIC_DIR=\"/yes\"\r\nXDG_DOCUMENTS_DIR=\"/d\"\r\n", "MUSIC",
+     "/home/u", "/yes"},
+    {"a CR that ends the file is no line end", "XDG_MUSIC_DIR=\"/no\"\r", "MUSIC", "/home/u",
+     nullptr},
+    {"a CR inside the value is kept, for the answer to refuse", "XDG_MUSIC_DIR=\"/a\rb\"\n",
+     "MUSIC", "/home/u", "/a\rb"},
     {"last usable line wins", "XDG_MUSIC_DIR=\"/first\"\nXDG_MUSIC_DIR=\"/second\"\n", "MUSIC",
      "/home/u", "/second"},
     {"an unusable later line keeps the earlier",
@@ -81,27 +87,29 @@ const reader_case s_cases[] = {
      nullptr},
     {"non-UTF-8 bytes pass", "XDG_MUSIC_DIR=\"$HOME/M\xe9sica\"\n", "MUSIC", "/home/u",
      "/home/u/M\xe9sica"},
-    {"longest absolute", "XDG_MUSIC_DIR=\"" + long_dir + "\"\n", "MUSIC", "/home/u",
-     long_dir.c_str()},
-    {"absolute too long", "XDG_MUSIC_DIR=\"/ok\"\nXDG_MUSIC_DIR=\"" + too_long_dir + "\"\n",
-     "MUSIC", "/home/u", "/ok"},
-    {"joined too long", "XDG_MUSIC_DIR=\"$HOME/" + repeated('m', 252) + "\"\n", "MUSIC", "/home/u",
-     nullptr},
-    // A value is decoded into 260 bytes at most, before the slashes at the seam merge.
-    {"value of 260 bytes",
-     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 12) + repeated('m', 248) + "\"\n", "MUSIC", "/",
-     s_root_and_248_m.c_str()},
-    {"value of 261 bytes",
-     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 13) + repeated('m', 248) + "\"\n", "MUSIC", "/",
-     nullptr},
-    {"value of 260 bytes with an escape",
-     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 12) + "\\\\" + repeated('m', 247) + "\"\n", "MUSIC",
-     "/", s_root_escape_and_247_m.c_str()},
-    {"value of 261 bytes with an escape",
-     "XDG_MUSIC_DIR=\"$HOME" + repeated('/', 13) + "\\\\" + repeated('m', 247) + "\"\n", "MUSIC",
-     "/", nullptr},
-    {"$HOME with no home", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "MUSIC", "", nullptr},
+    {"longest absolute", "XDG_MUSIC_DIR=\"" + s_long_dir + "\"\n", "MUSIC", "/home/u",
+     s_long_dir.c_str()},
+    // A line that names a folder too long to hold still decides: never the earlier line's.
+    {"a later line too long", "XDG_MUSIC_DIR=\"/ok\"\nXDG_MUSIC_DIR=\"" + s_dir_beyond + "\"\n",
+     "MUSIC", "/home/u", ""},
+    {"joined too long", "XDG_MUSIC_DIR=\"$HOME/" + std::string(PATH_MAX - 8, 'm') + "\"\n", "MUSIC",
+     "/home/u", ""},
+    // The slashes at either end of a value are dropped however many there are.
+    {"$HOME, 300 slashes and a name", "XDG_MUSIC_DIR=\"$HOME" + std::string(300, '/') + "x\"\n",
+     "MUSIC", "/home/u", "/home/u/x"},
+    {"slashes beyond the longest path at both ends",
+     "XDG_MUSIC_DIR=\"" + std::string(PATH_MAX, '/') + "x" + std::string(PATH_MAX, '/') + "\"\n",
+     "MUSIC", "/home/u", "/x"},
+    {"slashes inside are kept", "XDG_MUSIC_DIR=\"/a" + std::string(PATH_MAX, '/') + "b\"\n",
+     "MUSIC", "/home/u", ""},
+    {"$HOME with no home", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "MUSIC", "", ""},
     {"absolute with no home", "XDG_MUSIC_DIR=\"/srv/music\"\n", "MUSIC", "", "/srv/music"},
+    // A file that ends within a line: the reader must not look past its last byte.
+    {"ends within the value", "XDG_MUSIC_DIR=\"/x", "MUSIC", "/home/u", nullptr},
+    {"ends after the opening quote", "XDG_MUSIC_DIR=\"", "MUSIC", "/home/u", nullptr},
+    {"ends after $HOME", "XDG_MUSIC_DIR=\"$HOME", "MUSIC", "/home/u", nullptr},
+    {"ends after a backslash", "XDG_MUSIC_DIR=\"/x\\", "MUSIC", "/home/u", nullptr},
+    {"ends after the key", "XDG_MUSIC_DIR=", "MUSIC", "/home/u", nullptr},
     {"empty file", "", "MUSIC", "/home/u", nullptr},
 };
 
@@ -109,14 +117,18 @@ void PrintTo(const reader_case &c, std::ostream *os) { *os << c.what; }
 
 class reader : public testing::TestWithParam<reader_case> {};
 
-TEST_P(reader, finds_the_usable_folder)
+// The file is copied into a buffer of exactly its size, so that the sanitizers catch a read past
+// its end; the folder starts as junk that a careless reader would leave behind.
+TEST_P(reader, finds_the_folder_of_the_last_well_formed_line)
 {
     const reader_case &c = GetParam();
+    const std::vector<char> bytes(c.file.begin(), c.file.end());
     path_buffer out;
-    std::memset(&out, 'J', sizeof out);  // junk that a careless reader would leave behind
-    const bool found = find_user_dir(out, c.file, c.name, c.home);
+    std::memset(&out, 'J', sizeof out);
+    user_dir_request request{c.name, &out, true};
+    find_user_dirs(&request, 1, {bytes.data(), bytes.size()}, c.home);
     const std::string expected = c.expected == nullptr ? "" : c.expected;
-    EXPECT_EQ(found, c.expected != nullptr);
+    EXPECT_EQ(request.found, c.expected != nullptr);
     EXPECT_STREQ(out.text, expected.c_str());
     EXPECT_EQ(out.view(), expected);
 }
