@@ -8,6 +8,7 @@ config=$ROOT/home/.config
 mkdir -p "$config"
 environment=("HOME=$ROOT/home")
 expect_line=
+expect_lines=()
 
 case $2 in
 fifo) mkfifo "$config/user-dirs.dirs" ;;
@@ -60,27 +61,66 @@ no_user_database_entry)
     expect_line="CSIDL_PROFILE: "
     ;;
 home_newline) environment=("HOME=$ROOT/home"$'\n'"CSIDL_SYSTEM: /evil") expect_line="CSIDL_PROFILE: " ;;
-config_home_newline)
-    environment+=("XDG_CONFIG_HOME=$config"$'\n'"CSIDL_SYSTEM: /evil")
-    expect_line="CSIDL_APPDATA: "
+home_carriage_return)
+    # A home that no row can show still holds the account's user-dirs.dirs.
+    home=$ROOT/home$'\r'"CSIDL_SYSTEM: /evil"
+    mkdir -p "$home/.config"
+    echo 'XDG_DOCUMENTS_DIR="/docs"' >"$home/.config/user-dirs.dirs"
+    environment=("HOME=$home")
+    expect_lines=("CSIDL_PROFILE: " "CSIDL_APPDATA: " "CSIDL_PERSONAL: /docs")
     ;;
-config_home_250)
-    # The longest paths that the file's name can be built on are the system's, not MAX_PATH.
-    config=$ROOT/$(printf 'c%.0s' {1..100})/$(printf 'c%.0s' {1..100})
-    config+=/$(printf 'c%.0s' $(seq $((250 - ${#config} - 1))))
+config_home_newline | config_home_long)
+    # A config home of any length and any bytes is where user-dirs.dirs is read, though the
+    # config home itself cannot be shown.
+    if [[ $2 == config_home_newline ]]; then
+        config=$ROOT/cfg$'\n'"CSIDL_SYSTEM: /evil"
+    else
+        config=$ROOT/$(printf 'c%.0s' {1..200})/$(printf 'c%.0s' {1..200})
+    fi
     mkdir -p "$config"
     echo 'XDG_DOCUMENTS_DIR="/docs"' >"$config/user-dirs.dirs"
     environment+=("XDG_CONFIG_HOME=$config")
-    [[ ${#config} -eq 250 ]] || fail "the config home is ${#config} bytes"
-    expect_line="CSIDL_PERSONAL: /docs"
+    expect_lines=("CSIDL_APPDATA: " "CSIDL_STARTUP: " "CSIDL_PERSONAL: /docs")
+    ;;
+user_dir_unprintable)
+    # The last line for a name decides its row: where that line's folder cannot be shown, the
+    # row is empty, never an earlier line's folder or the default.
+    # shellcheck disable=SC2016 # $HOME is the file's own text
+    printf '%s\n' 'XDG_MUSIC_DIR="$HOME/OldMusic"' 'XDG_VIDEOS_DIR="/v"' 'XDG_TEMPLATES_DIR="/t"' \
+        "XDG_MUSIC_DIR=\"/$(printf 'c%.0s' {1..299})\"" \
+        'XDG_VIDEOS_DIR="/srv/a'$'\r''CSIDL_SYSTEM: /evil"' \
+        'XDG_TEMPLATES_DIR="/home/u/'$'\e''[31mred"' >"$config/user-dirs.dirs"
+    expect_lines=("CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_TEMPLATES: ")
+    ;;
+line_beyond_64_kib)
+    # Only the first 64 KiB are read: a line after them never wins.
+    # shellcheck disable=SC2016
+    { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; printf '#%*s\n' 65536 ''
+      echo 'XDG_DOCUMENTS_DIR="$HOME/Beyond"'; } >"$config/user-dirs.dirs"
+    expect_line="CSIDL_PERSONAL: $ROOT/home/Docs"
+    ;;
+fifo_writer_waits)
+    # A writer waiting at a FIFO is not let through: csidl never opens it.
+    mkfifo "$config/user-dirs.dirs"
+    # shellcheck disable=SC2016
+    (echo 'XDG_DOCUMENTS_DIR="/fifo"' >"$config/user-dirs.dirs") </dev/null >/dev/null 2>&1 &
+    writer=$!
+    KILL_AT_EXIT+=("$writer")
+    expect_line="CSIDL_PERSONAL: $ROOT/home"
     ;;
 home_empty) environment=("HOME=") ;;
 home_relative) environment=("HOME=home") ;;
 home_long) environment=("HOME=/$(printf 'h%.0s' {1..300})") ;;
-config_home_long) environment+=("XDG_CONFIG_HOME=/$(printf 'c%.0s' {1..300})") ;;
 *) fail "unknown case $2" ;;
 esac
 
 run_csidl "$csidl" "${environment[@]}"
 check_report
-[[ -z $expect_line ]] || grep -qxF "$expect_line" "$WORK/out" || fail "missing: $expect_line"
+[[ -z $expect_line ]] || expect_lines+=("$expect_line")
+for line in "${expect_lines[@]}"; do
+    grep -qxF "$line" "$WORK/out" || fail "missing: $(printf '%q' "$line")"
+done
+if [[ $2 == fifo_writer_waits ]]; then
+    sleep 0.5  # a writer let through would have written and gone by now
+    kill -0 "$writer" 2>/dev/null || fail "the FIFO's writer was let through"
+fi

@@ -7,8 +7,15 @@ readonly RUN_LIMIT=10  # seconds: a run that takes longer is a hang
 
 # A scratch directory for the test, removed when it ends: $WORK/root is the file tree that
 # csidl sees (its home is $WORK/root/home), $WORK/out and $WORK/err what a run printed.
+# Processes named in KILL_AT_EXIT are killed first.
 WORK=$(mktemp -d)
-trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+KILL_AT_EXIT=()
+cleanup() {
+    ((${#KILL_AT_EXIT[@]} == 0)) || kill "${KILL_AT_EXIT[@]}" 2>/dev/null || true
+    chmod -R u+rwx "$WORK" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 readonly ROOT=$WORK/root
 mkdir -p "$ROOT/home"
 
@@ -46,11 +53,12 @@ run_as_user() {
 }
 
 # What every run must show: exit 0, nothing on standard error, the 57 names in table order,
-# and each path empty or absolute and at most 259 bytes.
+# each path empty or absolute and at most 259 bytes, and no control byte but the newlines.
 check_report() {
     [[ $STATUS -eq 0 ]] || fail "exit status $STATUS"
     [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
     diff <(table_names) <(sed 's/: .*//' "$WORK/out") >&2 || fail "names differ from the table"
+    ! grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$WORK/out" || fail "a control byte in the report"
     local name path
     while IFS= read -r line; do
         name=${line%%: *}

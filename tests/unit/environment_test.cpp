@@ -22,8 +22,10 @@ const environment_case s_cases[] = {
      {"/home/u", "/c", "/d", "/k", "/d1:/d2", "/e"}},
     {"the first of two entries, as getenv", {"HOME=/first", "HOME=/second"}, {"/first"}},
     {"only the exact name",
-     {"HOMER=/no", "HOM=/no", "HOME", "home=/no", "XDG_CONFIG_HOMES=/no"},
+     {"HOMER=/no", "HOM=/no", "HOME", "home=/no", "XDG_CONFIG_HOMES=/no", "HOLE=/no", "HOMD=/no",
+      "XDG_CACHE_HOMA=/no"},
      {}},
+    {"entries starting with any byte", {"\xff=/no", "\x80HOME=/no", "\x01=/no", "=/no", ""}, {}},
     {"an empty value, and a name set twice after it", {"HOME=", "HOME=/late"}, {""}},
     {"a value holding '='", {"HOME=/a=b"}, {"/a=b"}},
 };
