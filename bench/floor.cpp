@@ -1,25 +1,34 @@
-// The benchmark's floor: csidl's report without a lookup. The same check that each path is one
-// line, the same 57 printf("%s: %s\n", name, path) calls and the same handling of a failed
-// write, with each row's path written in (rows.inc, generated from a csidl run on the account
-// being measured), in a buffer of the size csidl's lookup writes to.
-#include "one_line.h"
-
-#include <shlobj.h>
-
+// The benchmark's floor: what printing the report costs without a lookup, written apart from
+// csidl. Each row's path is written in (rows.inc, generated from a csidl run on the account being
+// measured) in a buffer of the size a lookup writes to; each is checked as a report must check
+// it, with the C library: a NUL within the buffer and no control byte before it. Then the same
+// 57 printf("%s: %s\n", name, path) calls and the same handling of a failed write.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+constexpr int buffer_size = 260;  // the shell's MAX_PATH
+
 struct row {
     const char *name;
-    char path[MAX_PATH];
+    char path[buffer_size];
 };
 
 constexpr row s_rows[] = {
 #include "rows.inc"
 };
+
+bool printable(const char (&path)[buffer_size])
+{
+    const void *end = std::memchr(path, '\0', sizeof path);
+    return end != nullptr && std::none_of(path, static_cast<const char *>(end), [](char c) {
+               return std::iscntrl(static_cast<unsigned char>(c)) != 0;
+           });
+}
 
 }  // namespace
 
@@ -27,7 +36,7 @@ int main()
 {
     int write_error = 0;
     for (const row &r : s_rows) {
-        const char *path = is_one_line(r.path) ? r.path : "";
+        const char *path = printable(r.path) ? r.path : "";
         if (std::printf("%s: %s\n", r.name, path) < 0 && write_error == 0) {
             write_error = errno;
         }

@@ -34,8 +34,7 @@ std::string_view database_home(path_buffer &out)
 account_snapshot s_account;
 bool s_account_read = false;
 
-// Out of line: the buffers it needs would otherwise be set up on every lookup.
-[[gnu::noinline]] void read_account()
+void read_account()
 {
     const account_environment environment = read_environment(environ);
     path_buffer database;

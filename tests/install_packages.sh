@@ -10,6 +10,7 @@ packages=(
     clang-format clang-tidy shellcheck                  # lint
     dpkg-dev lintian fakeroot diffoscope-minimal        # the packages, and their rebuild
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
+    locales                                             # a Japanese locale for Wine
 )
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
