@@ -1,13 +1,25 @@
-# Debian's default build flags, as dpkg-buildflags gives them to a package of Debian's own: -g
-# -O2 and the hardening (stack protector, _FORTIFY_SOURCE, relro). Asked in an empty environment,
-# so that neither the builder's DEB_* variables nor a configuration of their own change them.
-# Included before project(): the flags start the compiler's and the linker's.
+# Debian's default build flags, as dpkg-buildflags gives them to a package of Debian's own with
+# every hardening feature (hardening=+all, as debhelper builds): -g -O2, the stack protector,
+# _FORTIFY_SOURCE, PIE, relro and immediate binding. Asked in an empty environment, so that the
+# builder's DEB_* variables and flags do not change them; a configuration that would (a line in
+# /etc/dpkg/buildflags.conf or the user's own) stops the configure, as it would change the
+# release's bytes. Included before project(): the flags start the compiler's and the linker's.
 find_program(CSIDL_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT CSIDL_DPKG_BUILDFLAGS)
   message(FATAL_ERROR "CSIDL_DEBIAN_FLAGS needs dpkg-buildflags (Debian: dpkg-dev)")
 endif()
+set(buildflags env -i PATH=/usr/bin:/bin DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    ${CSIDL_DPKG_BUILDFLAGS})
+execute_process(COMMAND ${buildflags} --status WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE status ERROR_VARIABLE status)
+string(REGEX MATCHALL "[A-Z]+FLAGS \\[[a-z]+\\]" origins "${status}")
+list(FILTER origins EXCLUDE REGEX "\\[vendor\\]$")
+if(failed OR origins)
+  message(FATAL_ERROR "dpkg-buildflags does not give Debian's own flags (${origins}): "
+                      "a buildflags.conf sets them")
+endif()
 foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
-  execute_process(COMMAND env -i PATH=/usr/bin:/bin ${CSIDL_DPKG_BUILDFLAGS} --get ${kind}
+  execute_process(COMMAND ${buildflags} --get ${kind}
                   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} RESULT_VARIABLE failed
                   OUTPUT_VARIABLE debian_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(failed)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The release is the same bytes wherever, whenever and by whomever it is built: release.sh, run
-# in two clean copies of the sources that lie in directories of different names and depths,
-# some seconds apart, with different umasks, time zones and locales, and, where this runs as
-# root, by two users, makes the same packages. A difference is named and shown (by diffoscope
-# where it is installed).
+# The release is the same bytes wherever, whenever, by whomever and from whatever environment it
+# is built: release.sh, run in two clones of this commit that lie in directories of different
+# names and depths, some seconds apart, with different umasks, time zones and locales, where
+# this runs as root by two users, and the second with the builder's own compilers, flags and
+# Debian build options set, makes the same packages and the same build record. A difference is
+# named and shown (by diffoscope where it is installed). The released program is hardened
+# (release.sh checks it). The clones hold what is committed: uncommitted changes are not built.
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 cd "$TESTS_DIR/.."
@@ -11,25 +13,34 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-# build DIR UMASK TZ LOCALE [USER]: a clean copy of the sources in DIR, and its release, made by
-# USER (by default whoever runs this), in DIR.out.
+# build DIR UMASK TZ LOCALE USER [VAR=VALUE...]: a clone of this commit in DIR, and its release,
+# made by USER (empty: whoever runs this) with the variables given, in DIR.out.
 build() {
+    local dir=$1 mask=$2 zone=$3 locale=$4 user=$5
+    shift 5
     local -a as_user=()
-    mkdir -p "$1"
-    project_files '*' | tar -c -T - | tar -x -C "$1"
-    if [[ -n ${5:-} ]]; then
-        chown -R "$5" "$(dirname "$1")"
-        as_user=(setpriv "--reuid=$5" "--regid=$5" --clear-groups)
+    mkdir -p "$(dirname "$dir")"
+    git clone -q "$TESTS_DIR/.." "$dir"
+    if [[ -n $user ]]; then
+        chown -R "$user" "$(dirname "$dir")"
+        as_user=(setpriv "--reuid=$user" "--regid=$user" --clear-groups)
     fi
-    echo "== release in $1 (umask $2, TZ=$3, LC_ALL=$4, user $(id -un "${5:-$(id -u)}"))"
-    (umask "$2" && cd "$1" && "${as_user[@]}" env -u SOURCE_DATE_EPOCH HOME="$1" TZ="$3" \
-        LC_ALL="$4" LANG="$4" bash release.sh "$1.out")
+    echo "== release in $dir (umask $mask, TZ=$zone, LC_ALL=$locale, user $(id -un "${user:-$(id -u)}"), $*)"
+    (umask "$mask" && cd "$dir" && "${as_user[@]}" env HOME="$dir" TZ="$zone" LC_ALL="$locale" \
+        LANG="$locale" "$@" bash release.sh "$dir.out")
 }
-build "$work/a" 0022 UTC C
+build "$work/a" 0022 UTC C ""
 sleep 3
 other_user=
 [[ $(id -u) -ne 0 ]] || other_user=65534
-build "$work/elsewhere/much/deeper/csidl-copy" 0077 Pacific/Kiritimati C.UTF-8 $other_user
+# The second builder's own choices, which must not reach the release: other compilers and flags,
+# Debian build options, a time stamp, and a dpkg-buildflags configuration of their own.
+second=$work/elsewhere/much/deeper/csidl-copy
+mkdir -p "$work/config/dpkg"
+echo 'APPEND CXXFLAGS -O0' >"$work/config/dpkg/buildflags.conf"
+build "$second" 0077 Pacific/Kiritimati C.UTF-8 "$other_user" CC=clang CXX=clang++ CXXFLAGS=-O0 \
+    CPPFLAGS=-DNDEBUG LDFLAGS=-Wl,-z,norelro DEB_BUILD_MAINT_OPTIONS=hardening=-all \
+    DEB_CXXFLAGS_APPEND=-O1 SOURCE_DATE_EPOCH=1 XDG_CONFIG_HOME="$work/config"
 
 # The packages, their sums, and the programs as built, before any stripping.
 artifacts() {
@@ -38,7 +49,6 @@ artifacts() {
     echo build/release-windows-x86/csidl.exe
 }
 first=$work/a
-second=$work/elsewhere/much/deeper/csidl-copy
 diff <(cd "$first.out" && ls) <(cd "$second.out" && ls) >&2 || fail "the releases hold other files"
 differ=()
 while read -r artifact; do
