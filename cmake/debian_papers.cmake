@@ -36,8 +36,10 @@ endforeach()
 add_custom_target(papers ALL DEPENDS ${gzipped})
 
 install(FILES ${papers_dir}/csidl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${papers_dir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's own papers, which only the .deb carries.
+install(FILES ${papers_dir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME csidl)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME csidl COMPONENT debian)
 install(FILES ${papers_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${papers_dir}/CHANGELOG.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)

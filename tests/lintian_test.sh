@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package passes lintian with no error and no warning, building it again from the
-# same sources gives the same bytes, and without dpkg-shlibdeps no package is made (it would
-# have no Depends). Usage: lintian_test.sh BUILD_DIR
+# same sources, under another umask, gives the same bytes, and without dpkg-shlibdeps no package
+# is made (it would have no Depends). Usage: lintian_test.sh BUILD_DIR
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 build_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for build in first second; do
-    (cd "$build_dir" && cpack -G DEB -B "$work/$build" >/dev/null)
+for build in first:022 second:002; do
+    (umask "${build#*:}" && cd "$build_dir" && cpack -G DEB -B "$work/${build%:*}" >/dev/null)
     sleep 1  # so that a time stamp of the build would show
 done
 package=$(find "$work/first" -maxdepth 1 -name '*.deb')

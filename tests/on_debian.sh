@@ -3,23 +3,153 @@
 # minbase RELEASE (bookworm, trixie, bullseye...) made by mmdebstrap or debootstrap from the
 # Debian mirror that this machine's apt sources name, with only cmake, g++ and make added, and
 # the sources of HEAD (git archive, not the work tree) copied in. Entered with chroot, with
-# /proc, /dev, /dev/pts and a private /dev/shm mounted; everything is unmounted on the way out,
-# on failure and on interrupt too, and the system is deleted only when nothing is mounted below.
+# /proc, /dev, /dev/pts and a private /dev/shm mounted. After the run command, the report it
+# built must be 57 lines in table order.
+#
+# The host is out of reach: the system is made and entered in a mount namespace and a PID
+# namespace of the run's own, with private propagation, so no mount reaches the host and none
+# outlives the run. Killed, even with SIGKILL, the run's namespaces end with it, and the next run
+# removes what it left (`on_debian.sh clean` does only that). SIGINT and SIGTERM stop it within
+# seconds in every phase; its cleanup then ignores further signals. Files are deleted only in
+# the run's own directory, only where nothing is mounted below it, and never across file systems.
 # Needs root.
 # Usage: on_debian.sh RELEASE [all|run]   (all: both commands, the default; run: the first)
+#        on_debian.sh clean                (remove what killed runs left)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 readonly top
+readonly runs_dir=${TMPDIR:-/var/tmp}
+readonly run_mark=csidl-on-debian.pid  # in a run's directory: the process that made it
 
-usage() { echo "usage: $0 RELEASE [all|run]" >&2; exit 2; }
-(($# >= 1 && $# <= 2)) || usage
-release=$1
-what=${2:-all}
-[[ $what == all || $what == run ]] || usage
+usage() { echo "usage: $0 RELEASE [all|run] | $0 clean" >&2; exit 2; }
 if [[ $(id -u) -ne 0 ]]; then
     echo "$0 needs root: it makes a Debian system and enters it with chroot." >&2
     exit 1
 fi
+
+# The mount points below DIR in this mount namespace, as /proc/self/mountinfo has them, with its
+# escapes (\040 for a blank and the like) undone.
+mounts_below() {
+    local _id _parent _device _root point _rest
+    while read -r _id _parent _device _root point _rest; do
+        printf -v point '%b' "${point//\\/\\0}"
+        [[ $point != "$1" && $point != "$1"/* ]] || printf '%s\n' "$point"
+    done </proc/self/mountinfo
+}
+
+# Removes DIR, a run's directory, unless something is still mounted below it.
+remove_run_dir() {
+    local still
+    still=$(mounts_below "$1")
+    if [[ -n $still ]]; then
+        echo "still mounted below $1, left in place: $still" >&2
+        return 1
+    fi
+    rm -rf --one-file-system -- "$1"
+}
+
+# The directories that earlier runs left, killed before they could remove them: those whose
+# maker is gone. A directory of a run still going on is left alone.
+clean_remains() {
+    local dir pid
+    for dir in "$runs_dir"/csidl-*.??????; do
+        [[ -f $dir/$run_mark && ! -L $dir ]] || continue
+        pid=$(<"$dir/$run_mark")
+        [[ $pid =~ ^[0-9]+$ ]] || continue
+        if [[ -d /proc/$pid && $(tr '\0' ' ' <"/proc/$pid/cmdline") == *on_debian.sh* ]]; then
+            continue
+        fi
+        echo "== removing what an earlier run left: $dir"
+        remove_run_dir "$dir" || true
+    done
+}
+
+# --- Inside the run's own namespaces (PID 1 of its PID namespace) -----------------------------
+if [[ ${1:-} == --inside ]]; then
+    (($$ == 1)) || { echo "$0 --inside: not the first process of a PID namespace" >&2; exit 1; }
+    work=$2 release=$3
+    shift 3
+    commands=("$@")
+    root=$work/root
+    mounted=()
+    # Unmounts in reverse order, then deletes the system where nothing is left mounted below it.
+    # Every other process of the namespace goes first (kill -1 from its first process reaches
+    # only them); a second signal does not cut this short.
+    # shellcheck disable=SC2317 # run by the EXIT trap
+    clean_up() {
+        local status=$? i
+        trap '' INT TERM
+        trap - EXIT
+        if (($$ == 1)); then
+            kill -TERM -1 2>/dev/null && sleep 1
+            kill -KILL -1 2>/dev/null || true
+        fi
+        for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+            umount "${mounted[i]}" || umount --lazy "${mounted[i]}" || true
+        done
+        remove_run_dir "$work" || status=1
+        exit "$status"
+    }
+    trap clean_up EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    # In the background, so that a signal is answered at once, not when the command ends.
+    run() {
+        "$@" &
+        wait $!
+    }
+
+    echo "== Debian $release from $mirror into $root"
+    if command -v mmdebstrap >/dev/null; then
+        run mmdebstrap --quiet --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror"
+    elif command -v debootstrap >/dev/null; then
+        run debootstrap --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror" >/dev/null
+    else
+        echo "neither mmdebstrap nor debootstrap is installed (Debian: apt-get install mmdebstrap)" >&2
+        exit 1
+    fi
+
+    mkdir -p "$root/root/csidl"
+    git -C "$top" archive --format=tar HEAD | tar -x -C "$root/root/csidl"
+    cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    mount_in() {  # mount_in TARGET MOUNT-ARGUMENTS...
+        local target=$root$1
+        shift
+        mount "$@" "$target"
+        mounted+=("$target")
+    }
+    mount_in /proc -t proc proc
+    mount_in /dev --bind /dev
+    mount_in /dev/pts --bind /dev/pts
+    mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+
+    in_debian() {
+        run chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            bash -euo pipefail -c "cd /root/csidl && $1"
+    }
+    for command in "${commands[@]}"; do
+        echo "== Debian $release: $command"
+        in_debian "$command"
+    done
+    # The report that the run command built: 57 lines, the table's names in its order.
+    in_debian 'build/default/csidl' >"$work/report"
+    diff <(sed 's/: .*//' "$top/tests/report/cases/bare_account/expected") \
+        <(sed 's/: .*//' "$work/report") >&2 || { echo "the report's rows are not the table's" >&2; exit 1; }
+    echo "== Debian $release: passed"
+    exit 0
+fi
+
+# --- On the host -------------------------------------------------------------------------------
+(($# >= 1 && $# <= 2)) || usage
+if [[ $1 == clean ]]; then
+    (($# == 1)) || usage
+    clean_remains
+    exit 0
+fi
+release=$1
+what=${2:-all}
+[[ $what == all || $what == run ]] || usage
 
 # The Debian mirror of this machine's own release, from its apt sources (deb822 or one-line).
 host_mirror() {
@@ -38,69 +168,45 @@ host_mirror() {
 }
 mirror=$(host_mirror)
 [[ -n $mirror ]] || { echo "no Debian mirror found in this machine's apt sources" >&2; exit 1; }
+export mirror
 
-# The README's commands: the first two sh blocks, the run command and the test command.
-readme_block() {
-    awk -v want="$1" '/^```sh$/ { n++; inside = (n == want); next } /^```$/ { inside = 0 }
-                      inside' "$top/README.md"
+# The README's commands, found by the markers that the README shows above them.
+readme_command() {
+    awk -v marker="$1" 'index($0, marker) == 1 { found = 1; next }
+                        found && /^```sh$/ { inside = 1; next }
+                        inside && /^```$/ { exit }
+                        inside' "$top/README.md"
 }
-commands=("$(readme_block 1)")
-[[ $what == run ]] || commands+=("$(readme_block 2)")
+commands=("$(readme_command '**Run command**')")
+[[ $what == run ]] || commands+=("$(readme_command '**Test command**')")
 for command in "${commands[@]}"; do
     [[ -n $command ]] || { echo "the README's command is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/csidl-$release.XXXXXX")
-root=$work/root
-mounted=()
+clean_remains
+work=$(mktemp -d "$runs_dir/csidl-$release.XXXXXX")
+echo $$ >"$work/$run_mark"
 
-# Unmounts in reverse order, then deletes the system only where nothing is left mounted below
-# it: a bound /dev is the host's own.
-clean_up() {
-    local status=$? i
-    trap - EXIT INT TERM
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount "${mounted[i]}" || umount --lazy "${mounted[i]}" || true
-    done
-    if awk -v root="$root" 'index($2, root) == 1 { found = 1 } END { exit !found }' /proc/mounts
-    then
-        echo "still mounted below $root: left in place" >&2
-        exit 1
-    fi
-    rm -rf --one-file-system "$work"
-    exit "$status"
+# The run itself, in namespaces of its own. unshare dies with this script (its parent-death
+# signal), and the namespace's first process with unshare (--kill-child), and all of the
+# namespace's processes with it: nothing of the run outlives this script, whatever kills it.
+setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
+    bash "$0" --inside "$work" "$release" "${commands[@]}" &
+namespace=$!
+# A signal here goes to the run's first process, which stops the run and cleans up; this script
+# then waits for it, ignoring further signals.
+# shellcheck disable=SC2317 # run by the INT and TERM traps
+stop_run() {
+    trap '' INT TERM
+    pkill -TERM -P "$namespace" 2>/dev/null || true
 }
-trap clean_up EXIT
-trap 'exit 130' INT TERM
-
-echo "== Debian $release from $mirror into $root"
-if command -v mmdebstrap >/dev/null; then
-    mmdebstrap --quiet --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror"
-elif command -v debootstrap >/dev/null; then
-    debootstrap --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror" >/dev/null
-else
-    echo "neither mmdebstrap nor debootstrap is installed (Debian: apt-get install mmdebstrap)" >&2
-    exit 1
-fi
-
-mkdir -p "$root/root/csidl"
-git -C "$top" archive --format=tar HEAD | tar -x -C "$root/root/csidl"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-mount_in() {  # mount_in TARGET MOUNT-ARGUMENTS...
-    local target=$root$1
-    shift
-    mount "$@" "$target"
-    mounted+=("$target")
-}
-mount_in /proc -t proc proc
-mount_in /dev --bind /dev
-mount_in /dev/pts --bind /dev/pts
-mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
-
-for command in "${commands[@]}"; do
-    echo "== Debian $release: $command"
-    chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash -euo pipefail -c "cd /root/csidl && $command"
+trap stop_run INT TERM
+status=0
+wait "$namespace" || status=$?
+while kill -0 "$namespace" 2>/dev/null; do
+    wait "$namespace" || status=$?
 done
-echo "== Debian $release: passed"
+# What the run could not remove (killed with SIGKILL from within, say) goes now: its
+# namespaces, and so its mounts, are gone.
+[[ ! -d $work ]] || remove_run_dir "$work" || status=1
+exit "$status"

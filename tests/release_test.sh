@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# release.sh never deletes or overwrites what it did not make, and stops before it builds: given
+# the source tree itself, a directory of someone else's files (a relative one is the caller's, a
+# link leads where it points), or its own directory with a stranger's file added; a tree with
+# uncommitted changes is no release. Each refusal leaves everything as it was (but git's own
+# index, which git status refreshes).
+# shellcheck source=tests/common.sh
+source "$(dirname "$0")/common.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clone=$work/csidl
+git clone -q "$TESTS_DIR/.." "$clone"
+
+# refused DIR MESSAGE [WHERE]: release.sh, run from WHERE (default: the clone) with DIR, exits 1
+# saying MESSAGE, and changes nothing there or in the clone.
+refused() {
+    local before after status=0
+    before=$(find "$work" -path "$clone/.git" -prune -o -printf '%p %y %s %T@\n' | sort)
+    (cd "${3:-$clone}" && bash "$clone/release.sh" "$1") >"$work.out" 2>&1 || status=$?
+    after=$(find "$work" -path "$clone/.git" -prune -o -printf '%p %y %s %T@\n' | sort)
+    [[ $status -eq 1 ]] || fail "release.sh $1: exit status $status: $(cat "$work.out")"
+    grep -qF -- "$2" "$work.out" || fail "release.sh $1: $(cat "$work.out"), not '$2'"
+    [[ $before == "$after" ]] || fail "release.sh $1 changed files: $(diff <(echo "$before") <(echo "$after"))"
+}
+
+refused . "$clone is not empty and release.sh did not make it"
+mkdir -p "$work/theirs/1.0.0"
+echo notes >"$work/theirs/NOTES"
+refused "$work/theirs" "$work/theirs is not empty and release.sh did not make it"
+mkdir -p "$work/elsewhere/out"
+echo notes >"$work/elsewhere/out/NOTES"
+refused out "$work/elsewhere/out is not empty" "$work/elsewhere"
+ln -s "$work/theirs" "$work/link"
+refused "$work/link" "$work/theirs is not empty"  # a link is taken to where it leads
+mkdir "$work/ours"
+printf '%s\n' SHA256SUMS >"$work/ours/.csidl-release"
+touch "$work/ours/SHA256SUMS" "$work/ours/NOTES"
+refused "$work/ours" "$work/ours holds NOTES, which release.sh did not make"
+echo change >>"$clone/README.md"
+refused "$work/new" "uncommitted changes to tracked files"
