@@ -8,7 +8,8 @@ packages=(
     cmake make g++ libgtest-dev xdg-user-dirs man-db    # build, tests, the man page
     clang libclang-rt-dev                               # sanitizers and libFuzzer
     clang-format clang-tidy shellcheck                  # lint
-    dpkg-dev lintian fakeroot diffoscope-minimal        # the packages, and their rebuild
+    dpkg-dev file lintian fakeroot diffoscope-minimal   # the packages, and their rebuild
+    git devscripts                                      # releases and their hardening check
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
     locales                                             # a Japanese locale for Wine
 )
