@@ -1,11 +1,11 @@
 // csidl: prints where the shell keeps its special folders, one "NAME: PATH" line each.
 #include "one_line.h"
+#include "system_error.h"
 
 #include <shlobj.h>
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -84,12 +84,38 @@ constexpr entry s_entries[] = {
 
 static_assert(sizeof s_entries / sizeof s_entries[0] == 57, "the report has 57 rows");
 
+constexpr bool names_fit(std::size_t longest)
+{
+    for (const entry &row : s_entries) {
+        std::size_t length = 0;
+        while (row.name[length] != '\0') {
+            ++length;
+        }
+        if (length > longest) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(names_fit(sizeof "CSIDL_COMMON_DESKTOPDIRECTORY" - 1),
+              "a name longer than a line holds");
+
 }  // namespace
 
 int main()
 {
+    // The whole report goes out in as few writes as it takes to fill this buffer: not one per
+    // line on a terminal, nor one per byte on a Windows console, where each write is a round
+    // trip to the console's host. Each line is formatted apart and put whole: MinGW's printf
+    // writes byte by byte, and Wine's C runtime sends a byte-by-byte newline out at once.
+    // Static: nothing on the heap.
+    // Should the runtime refuse, its own buffering writes the same bytes.
+    static char s_output[8192];
+    (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
+
     char path[MAX_PATH];
-    int write_error = 0;
+    char line[sizeof "CSIDL_COMMON_DESKTOPDIRECTORY: " + MAX_PATH];  // the longest name
+    unsigned long write_error = 0;
 
     for (const entry &row : s_entries) {
         // On a double-byte code page the shell may cut a path too long for the buffer to its
@@ -103,18 +129,24 @@ int main()
             !is_one_line(path)) {
             path[0] = '\0';
         }
-        if (std::printf("%s: %s\n", row.name, path) < 0 && write_error == 0) {
-            write_error = errno;
+        (void)std::snprintf(line, sizeof line, "%s: %s\n", row.name, path);
+        if (std::fputs(line, stdout) < 0 && write_error == 0) {
+            write_error = last_system_error();
         }
     }
 
-    // A report that did not reach its reader is a failure, not a success.
+    // A report that did not reach its reader is a failure, not a success; the first error is
+    // the one named. A C runtime may fail a flush and say so only in the stream's error flag.
     if (std::fflush(stdout) != 0 && write_error == 0) {
-        write_error = errno;
+        write_error = last_system_error();
     }
-    if (write_error != 0 || std::ferror(stdout) != 0) {
+    if (std::ferror(stdout) != 0 && write_error == 0) {
+        write_error = last_system_error();
+    }
+    if (write_error != 0) {
+        char text[256];
         (void)std::fprintf(stderr, "csidl: cannot write the report: %s\n",
-                           std::strerror(write_error != 0 ? write_error : EIO));
+                           system_error_text(write_error, text));
         return 1;
     }
     return 0;

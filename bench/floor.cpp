@@ -2,7 +2,8 @@
 // csidl. Each row's path is written in (rows.inc, generated from a csidl run on the account being
 // measured) in a buffer of the size a lookup writes to; each is checked as a report must check
 // it, with the C library: a NUL within the buffer and no control byte before it. Then the same
-// 57 printf("%s: %s\n", name, path) calls and the same handling of a failed write.
+// output: a static buffer for standard output, each line formatted by snprintf("%s: %s\n") and
+// put by fputs, and the same handling of a failed write.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -34,19 +35,25 @@ bool printable(const char (&path)[buffer_size])
 
 int main()
 {
+    static char s_output[8192];
+    (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
+    char line[32 + buffer_size];
     int write_error = 0;
     for (const row &r : s_rows) {
-        const char *path = printable(r.path) ? r.path : "";
-        if (std::printf("%s: %s\n", r.name, path) < 0 && write_error == 0) {
+        (void)std::snprintf(line, sizeof line, "%s: %s\n", r.name, printable(r.path) ? r.path : "");
+        if (std::fputs(line, stdout) < 0 && write_error == 0) {
             write_error = errno;
         }
     }
     if (std::fflush(stdout) != 0 && write_error == 0) {
         write_error = errno;
     }
-    if (write_error != 0 || std::ferror(stdout) != 0) {
+    if (std::ferror(stdout) != 0 && write_error == 0) {
+        write_error = errno != 0 ? errno : EIO;
+    }
+    if (write_error != 0) {
         (void)std::fprintf(stderr, "csidl: cannot write the report: %s\n",
-                           std::strerror(write_error != 0 ? write_error : EIO));
+                           std::strerror(write_error));
         return 1;
     }
     return 0;

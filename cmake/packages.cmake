@@ -19,7 +19,10 @@ Folders without a counterpart print an empty path.
 
 On Windows the same report comes from the shell itself, by a 32-bit console
 program that runs on 32- and 64-bit Windows from Vista on.]=])
-set(CPACK_STRIP_FILES ON)
+# The POSIX program is stripped as it is packed; the Windows one is already stripped when linked.
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)

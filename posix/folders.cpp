@@ -37,6 +37,20 @@ constexpr bool each_value_once()
 }
 static_assert(each_value_once(), "a CSIDL value appears twice in folders[]");
 
+// An answer is printable where its directory is: the parts after it hold no control byte.
+constexpr bool parts_printable()
+{
+    for (const folder &f : folders) {
+        for (const char c : f.part) {
+            if (is_control(c)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(parts_printable(), "a part in folders[] holds a control byte");
+
 }  // namespace
 
 bool folder_path(char *out, const account_snapshot &account, int csidl)
@@ -46,13 +60,18 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
         return false;
     }
     const folder &f = folders[s_index.of[csidl]];
-    const std::size_t size =
-        f.base == nullptr ? write_joined_path(out, MAX_PATH, f.part, {})
-                          : write_joined_path(out, MAX_PATH, (account.*f.base).view(), f.part);
+    if (f.base == nullptr) {
+        return write_joined_path(out, MAX_PATH, f.part, {}) != 0;
+    }
     // A directory may hold any byte, but a row shows none that a reader or a terminal acts on.
-    if (std::any_of(out, out + size, is_control)) {
+    const path_buffer &dir = account.*f.base;
+    if (!dir.printable || dir.size >= MAX_PATH) {
         out[0] = '\0';
         return false;
     }
-    return size != 0;
+    if (f.part.empty()) {  // the directory itself, already joined as an answer would be
+        std::copy_n(dir.text, dir.size + 1, out);
+        return dir.size != 0;
+    }
+    return write_joined_path(out, MAX_PATH, dir.view(), f.part) != 0;
 }

@@ -51,3 +51,10 @@ std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view 
     out[length] = '\0';
     return length;
 }
+
+bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
+{
+    out.size = write_joined_path(out.text, sizeof out.text, base, rest);
+    out.printable = std::none_of(out.text, out.text + out.size, is_control);
+    return out.size != 0;
+}

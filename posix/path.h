@@ -11,10 +11,12 @@
 // A directory that the lookup has built: as long as the system allows a path to be (at most
 // PATH_MAX - 1 bytes and a NUL), or empty where it is unknown. Only answers are held to
 // MAX_PATH; a directory that is too long to print may still hold an answer that fits, or the
-// file that names one. It keeps its size, so that nothing measures it again.
+// file that names one. It keeps its size, so that nothing measures it again, and whether it holds
+// no control byte, so that no answer built on it need be searched for one.
 struct path_buffer {
     char text[PATH_MAX];
     std::size_t size;
+    bool printable;
 
     std::string_view view() const { return {text, size}; }
 };
@@ -23,7 +25,7 @@ inline bool is_absolute(std::string_view path) { return !path.empty() && path.fr
 
 // C0 controls and DEL: a byte that a terminal or a reader of the report may act on. A newline
 // or a carriage return in a row would make a reader see rows of its own there.
-inline bool is_control(char c)
+constexpr bool is_control(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
@@ -37,10 +39,6 @@ std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view 
                               std::string_view rest);
 
 // write_joined_path into a path_buffer; false where it fails.
-inline bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
-{
-    out.size = write_joined_path(out.text, sizeof out.text, base, rest);
-    return out.size != 0;
-}
+bool join_path(path_buffer &out, std::string_view base, std::string_view rest);
 
 #endif

@@ -138,10 +138,8 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
     if (!unquote(value, decoded)) {
         return false;
     }
-    if (!decoded.fits || !join_path(out, base, {decoded.text, decoded.size})) {
-        out.text[0] = '\0';
-        out.size = 0;
-    }
+    // Where the folder cannot be held, joining nothing leaves it empty.
+    join_path(out, decoded.fits ? base : std::string_view(), {decoded.text, decoded.size});
     return true;
 }
 
@@ -169,8 +167,9 @@ void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_v
 {
     for (std::size_t i = 0; i < count; ++i) {
         requests[i].found = false;
-        requests[i].folder->text[0] = '\0';
+        *requests[i].folder->text = '\0';
         requests[i].folder->size = 0;
+        requests[i].folder->printable = true;
     }
     while (!file.empty()) {
         std::string_view line = skip_blanks(next_line(file));

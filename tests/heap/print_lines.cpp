@@ -1,6 +1,7 @@
 // The floor of a report: prints each argument as one line, through the same C runtime as
-// csidl. Where HOME is unset or relative it asks the user database for the home first, with the
-// same call and buffer as csidl, and uses nothing of the answer.
+// csidl, with a static buffer of its own for standard output. Where HOME is unset or relative it
+// asks the user database for the home first, with the same call and buffer as csidl, and uses
+// nothing of the answer.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    static char s_output[8192];
+    (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
         char records[16384];

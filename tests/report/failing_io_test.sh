@@ -27,7 +27,7 @@ file_of_64_kib() {
 }
 
 case $3 in
-first_printf | two_errors)
+first_write | two_errors)
     # A failed write is a failure, and the first error is the one reported, though later writes
     # work or fail otherwise.
     run_csidl "$csidl" "${environment[@]}"

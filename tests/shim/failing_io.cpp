@@ -1,7 +1,9 @@
 // Loaded into csidl with LD_PRELOAD: makes its reads, writes and opens behave as a real system's
 // may. CSIDL_FAIL names the behaviour, and CSIDL_FILE the file that some of them use:
-//   first_printf      the first printf fails with ENOSPC, having written nothing; later ones work
-//   two_errors        the first printf fails with ENOSPC and the fifth with EIO; the others work
+//   first_write       the first line's write fails with ENOSPC, having written nothing; later
+//                     ones work
+//   two_errors        the first line's write fails with ENOSPC and the fifth's with EIO; the
+//                     others work
 //   later_read        a read returns the file's first line, and the read after it fails with EIO
 //   one_byte_reads    every read returns one byte at most
 //   interrupted_read  every other read is interrupted by a signal (EINTR) before it reads
@@ -39,20 +41,21 @@ ssize_t real_read(int fd, void *buffer, std::size_t size)
     return syscall(SYS_read, fd, buffer, size);
 }
 
-int s_printfs = 0;
+int s_writes = 0;
 
-int failing_vprintf(const char *format, std::va_list arguments)
+// The report's lines go out through fputs.
+int failing_fputs(const char *text, FILE *stream)
 {
-    ++s_printfs;
-    if ((failing("first_printf") || failing("two_errors")) && s_printfs == 1) {
+    ++s_writes;
+    if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
         errno = ENOSPC;
-        return -1;
+        return EOF;
     }
-    if (failing("two_errors") && s_printfs == 5) {
+    if (failing("two_errors") && s_writes == 5) {
         errno = EIO;
-        return -1;
+        return EOF;
     }
-    return std::vprintf(format, arguments);
+    return std::fwrite(text, 1, std::strlen(text), stream) == std::strlen(text) ? 0 : EOF;
 }
 
 int s_reads = 0;
@@ -116,24 +119,7 @@ mode_t mode_of(int flags, std::va_list arguments)
 }  // namespace
 
 extern "C" {
-int printf(const char *format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int result = failing_vprintf(format, arguments);
-    va_end(arguments);
-    return result;
-}
-
-// The printf that a build with _FORTIFY_SOURCE calls.
-int __printf_chk(int /*flag*/, const char *format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int result = failing_vprintf(format, arguments);
-    va_end(arguments);
-    return result;
-}
+int fputs(const char *text, FILE *stream) { return failing_fputs(text, stream); }
 
 ssize_t read(int fd, void *buffer, std::size_t size) { return failing_read(fd, buffer, size); }
 
