@@ -25,30 +25,34 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/csidl.rc
                            ${PROJECT_BINARY_DIR}/csidl.rc
                    DEPENDS ${PROJECT_BINARY_DIR}/csidl.rc.configured ${CSIDL_MANIFEST} VERBATIM)
 target_sources(csidl PRIVATE ${PROJECT_BINARY_DIR}/csidl.rc)
-target_link_libraries(csidl PRIVATE shell32)
 
+# The program's header and runtime, for every program built as csidl.exe is.
+add_library(csidl_windows_program INTERFACE)
+target_link_libraries(csidl_windows_program INTERFACE shell32)
 if(MSVC)
   # The manifest comes from csidl.rc alone, so the linker must not make one of its own.
   # Version 6.0 (Vista) for the subsystem and the system; SafeSEH, as MSVC's x86 code needs.
   # /Brepro: no time stamp, so that the same sources give the same bytes.
   set_target_properties(csidl PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded$<$<CONFIG:Debug>:Debug>)
-  target_compile_options(csidl PRIVATE /Brepro)
-  target_link_options(csidl PRIVATE /MANIFEST:NO /SUBSYSTEM:CONSOLE,6.00 /DYNAMICBASE /NXCOMPAT
-                                    /TSAWARE /SAFESEH /Brepro)
+  target_compile_options(csidl_windows_program INTERFACE /Brepro)
+  target_link_options(csidl_windows_program INTERFACE /MANIFEST:NO /SUBSYSTEM:CONSOLE,6.00
+                      /DYNAMICBASE /NXCOMPAT /TSAWARE /SAFESEH /Brepro)
 else()
   # Static: only system DLLs are imported (no libgcc or libstdc++ DLLs to ship). Fatal warnings:
   # ld only warns when a second manifest resource would be linked in. No time stamp in the
   # header, so that the same sources give the same bytes (the checksum follows it). Stripped as
   # it is linked (-s), so that the program tested is the program shipped: strip would write a
   # time stamp of its own and leave a COFF string table after the last section.
-  target_link_options(csidl PRIVATE -static -s -Wl,--fatal-warnings -Wl,--no-insert-timestamp)
+  target_link_options(csidl_windows_program INTERFACE -static -s -Wl,--fatal-warnings
+                      -Wl,--no-insert-timestamp)
   # OS and subsystem version 6.0. NO_SEH: GCC's i686 code unwinds with DWARF tables and
   # registers no frame-based SEH handler.
-  target_link_options(csidl PRIVATE
+  target_link_options(csidl_windows_program INTERFACE
     -Wl,--major-os-version,6,--minor-os-version,0
     -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
     -Wl,--dynamicbase,--nxcompat,--tsaware,--no-seh)
 endif()
+target_link_libraries(csidl PRIVATE csidl_windows_program)
 
 # As a Windows user unpacks it: one folder with the program and its papers beside it, as text
 # files that Windows opens (CRLF line ends, .txt names). The program is installed as it was

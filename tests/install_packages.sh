@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake make g++ libgtest-dev xdg-user-dirs man-db    # build, tests, the man page
+    strace                                              # the count of the report's writes
     clang libclang-rt-dev                               # sanitizers and libFuzzer
     clang-format clang-tidy shellcheck                  # lint
     dpkg-dev file lintian fakeroot diffoscope-minimal   # the packages, and their rebuild

@@ -3,12 +3,15 @@
 
 PE32 for i386, console subsystem, a header for Windows Vista (OS and subsystem version 6.0)
 with DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE and NO_SEH and its base relocations kept,
+no time stamp, no COFF symbol table and nothing after the last section (stripped as linked),
 imports from system DLLs only (SHGetSpecialFolderPathA from SHELL32.dll among them), exactly one
 application manifest (resource type 24, id 1) that is well-formed XML asking for asInvoker
 without uiAccess, declaring Windows Vista to 10 and carrying the project's version, and a
-version resource with the project's version, names and copyright line.
+version resource with the project's version, names and copyright line: a pre-release (x.y.z-dev.N,
+or any version with a mark) has VS_FF_PRERELEASE set and N as its fourth field, a release has
+no flag set and 0 there.
 Prints the header fields, the import list, the manifest and the version resource as read back
-out of the file. Usage: check_pe.py EXE VERSION COPYRIGHT (VERSION as x.y.z or x.y.z-dev)
+out of the file. Usage: check_pe.py EXE VERSION COPYRIGHT
 """
 import struct
 import sys
@@ -24,6 +27,7 @@ DLL_CHARACTERISTICS = {  # what the program's header must say
     0x8000: "TERMINAL_SERVER_AWARE",
 }
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+VS_FF_PRERELEASE = 0x2
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
@@ -44,8 +48,8 @@ class PE:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
-            "<HHIIIHH", data, pe + 4)
+        (self.machine, sections, self.time_stamp, self.symbol_table, self.symbols, optional_size,
+         self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         if self.magic != 0x10B:
@@ -57,9 +61,11 @@ class PE:
         self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(count)]
         table = optional + optional_size
         self.sections = []
+        self.end_of_sections = table + 40 * sections
         for i in range(sections):
             virtual_size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
             self.sections.append((address, max(virtual_size, raw_size), raw))
+            self.end_of_sections = max(self.end_of_sections, raw + raw_size)
 
     def offset(self, rva):
         for address, size, raw in self.sections:
@@ -140,7 +146,7 @@ def version_info(block):
     key, _, fixed, first, end = node(0)
     if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
         raise ValueError("not a VS_VERSIONINFO block")
-    ms, ls, product_ms, product_ls = struct.unpack_from("<IIII", fixed, 8)
+    ms, ls, product_ms, product_ls, _, flags = struct.unpack_from("<IIIIII", fixed, 8)
     quad = lambda high, low: f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"
     strings = {}
     for child_key, _, _, tables, child_end in children(first, end):
@@ -148,7 +154,7 @@ def version_info(block):
             for _, _, _, entries, table_end in children(tables, child_end):
                 for name, _, value, _, _ in children(entries, table_end):
                     strings[name] = value.decode("utf-16-le").rstrip("\0")
-    return quad(ms, ls), quad(product_ms, product_ls), strings
+    return quad(ms, ls), quad(product_ms, product_ls), flags, strings
 
 
 def check(path, version, copyright_line):
@@ -171,6 +177,13 @@ def check(path, version, copyright_line):
         errors.append(f"DllCharacteristics lacks {', '.join(missing)}")
     if pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED or pe.directories[5][1] == 0:
         errors.append("base relocations stripped: the image cannot be moved by ASLR")
+    print(f"TimeDateStamp: {pe.time_stamp}")
+    if pe.time_stamp != 0:
+        errors.append(f"TimeDateStamp {pe.time_stamp}, not 0: the same sources would not give the same bytes")
+    if pe.symbol_table != 0 or pe.symbols != 0:
+        errors.append(f"a COFF symbol table ({pe.symbols} symbols at {pe.symbol_table:#x}): not stripped")
+    if len(pe.data) != pe.end_of_sections:
+        errors.append(f"{len(pe.data) - pe.end_of_sections} bytes after the last section")
 
     imports = pe.imports()
     print("imports:")
@@ -183,7 +196,11 @@ def check(path, version, copyright_line):
     if "SHGetSpecialFolderPathA" not in shell:
         errors.append("SHGetSpecialFolderPathA is not imported from SHELL32.dll")
 
-    quad = f"{version.split('-')[0]}.0"  # a build between releases is x.y.z-dev
+    # x.y.z for a release; x.y.z-dev.N between releases (N counts commits, or is "nogit"), and
+    # any other mark after a '-' (a build of uncommitted changes): a pre-release.
+    core, _, mark = version.partition("-")
+    count = mark.split(".")[1] if mark.startswith("dev.") else "0"
+    quad = f"{core}.{count if count.isdigit() else 0}"
     manifests = pe.resources(RT_MANIFEST)
     if [name for name, _, _ in manifests] != [1]:
         errors.append(f"manifest resources {[(n, l) for n, l, _ in manifests]}, not exactly one with id 1")
@@ -196,23 +213,26 @@ def check(path, version, copyright_line):
     if [name for name, _, _ in versions] != [1]:
         errors.append(f"version resources {[(n, l) for n, l, _ in versions]}, not exactly one with id 1")
     for _, _, block in versions[:1]:
-        errors += check_version(block, version, quad, copyright_line)
+        errors += check_version(block, version, quad, bool(mark), copyright_line)
 
     for error in errors:
         print(f"FAIL: {error}", file=sys.stderr)
     return 1 if errors else 0
 
 
-def check_version(block, version, quad, copyright_line):
-    file_version, product_version, strings = version_info(block)
+def check_version(block, version, quad, prerelease, copyright_line):
+    file_version, product_version, flags, strings = version_info(block)
     print("version resource:")
     print(f"  FILEVERSION {file_version}")
     print(f"  PRODUCTVERSION {product_version}")
+    print(f"  FILEFLAGS {flags:#x}")
     for name, value in strings.items():
         print(f"  {name}: {value}")
     errors = [f"{what} {found}, not {quad}"
               for what, found in (("FILEVERSION", file_version), ("PRODUCTVERSION", product_version))
               if found != quad]
+    if flags != (VS_FF_PRERELEASE if prerelease else 0):
+        errors.append(f"FILEFLAGS {flags:#x}, not {'VS_FF_PRERELEASE' if prerelease else '0'} for {version}")
     expected = {
         "FileVersion": quad,
         "ProductVersion": version,

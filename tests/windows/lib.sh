@@ -6,9 +6,11 @@ WORK=$(mktemp -d)
 readonly FOLDERS='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
 
 # Wine maps Unix file names through the locale: under LANG=C the lookup fails. WINE_LOCALE is
-# the locale that Wine runs in, and so which ANSI code page the program gets.
+# the locale that Wine runs in, and so which ANSI code page the program gets. Wine's standard
+# error goes to a file: a helper that Wine starts anew for another locale (winedevice) inherits
+# it and outlives the test, and would hold the test's own output open.
 WINE_LOCALE=C.UTF-8
-in_locale() { LC_ALL=$WINE_LOCALE LANG=$WINE_LOCALE "$@" </dev/null; }
+in_locale() { LC_ALL=$WINE_LOCALE LANG=$WINE_LOCALE "$@" </dev/null 2>>"$WORK/wine.err"; }
 wine_text() { in_locale wine "$@" | tr -d '\r'; }
 
 restore() {
