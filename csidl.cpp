@@ -19,7 +19,10 @@ struct entry {
 #define CSIDL_ENTRY(csidl) entry{csidl, #csidl}
 // clang-format on
 
-// Rows 0 to 4 come first on purpose; CSIDL_MYDOCUMENTS is the same folder as CSIDL_PERSONAL.
+// The report's order is fixed: rows 0 to 4, the user's documents, pictures, roaming application
+// data, music and videos, stand first, out of numeric order; the rest follow by CSIDL value but
+// for CSIDL_MYDOCUMENTS, which has the value of CSIDL_PERSONAL (the same folder, printed under
+// both names) and stands after CSIDL_STARTMENU.
 constexpr entry s_entries[] = {
     CSIDL_ENTRY(CSIDL_PERSONAL),
     CSIDL_ENTRY(CSIDL_MYPICTURES),
