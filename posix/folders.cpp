@@ -1,6 +1,6 @@
 #include "folders.h"
 
-#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -70,7 +70,7 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
         return false;
     }
     if (f.part.empty()) {  // the directory itself, already joined as an answer would be
-        std::copy_n(dir.text, dir.size + 1, out);
+        std::memcpy(out, dir.text, dir.size + 1);
         return dir.size != 0;
     }
     return write_joined_path(out, MAX_PATH, dir.view(), f.part) != 0;

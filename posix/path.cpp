@@ -1,6 +1,7 @@
 #include "path.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,12 +42,10 @@ std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view 
         out[1] = '\0';
         return 1;
     }
-    // std::copy_n copies with memmove, which serves every copy of the lookup: each further C
-    // library function costs every run a binding, and memcpy a symbol version check as well.
-    std::copy_n(base.data(), base.size(), out);
+    std::memcpy(out, base.data(), base.size());
     if (!rest.empty()) {
         out[base.size()] = '/';
-        std::copy_n(rest.data(), rest.size(), out + base.size() + 1);
+        std::memcpy(out + base.size() + 1, rest.data(), rest.size());
     }
     out[length] = '\0';
     return length;
