@@ -111,8 +111,8 @@ int main()
     // line on a terminal, nor one per byte on a Windows console, where each write is a round
     // trip to the console's host. Each line is formatted apart and put whole: MinGW's printf
     // writes byte by byte, and Wine's C runtime sends a byte-by-byte newline out at once.
-    // Static: nothing on the heap.
-    // Should the runtime refuse, its own buffering writes the same bytes.
+    // Static: nothing on the heap. Should the runtime refuse it, its own buffering writes the
+    // same bytes.
     static char s_output[8192];
     (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
 
