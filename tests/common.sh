@@ -34,3 +34,20 @@ project_files() {
             \( "${names[@]}" \) -print | sed 's|^\./||'
     fi | sort
 }
+
+# git_sources DIR: a git repository in DIR that holds the sources as committed: a clone of this
+# one, or, for sources without their history (unpacked from an archive, as in a fresh Debian
+# system), a repository made of them with one commit.
+git_sources() {
+    local top
+    top=$(cd "$TESTS_DIR/.." && pwd -P)
+    if [[ $(git -C "$top" rev-parse --show-toplevel 2>/dev/null) == "$top" ]]; then
+        git clone -q "$top" "$1"
+        return
+    fi
+    mkdir -p "$1"
+    (cd "$top" && project_files | tar -c -T - | tar -x -C "$1")
+    git -C "$1" init -q
+    git -C "$1" add -A
+    git -C "$1" -c user.name=csidl -c user.email=csidl@example.org commit -qm "the sources"
+}

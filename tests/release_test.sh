@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clone=$work/csidl
-git clone -q "$TESTS_DIR/.." "$clone"
+git_sources "$clone"
 
 # refused DIR MESSAGE [WHERE]: release.sh, run from WHERE (default: the clone) with DIR, exits 1
 # saying MESSAGE, and changes nothing there or in the clone.

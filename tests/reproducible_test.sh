@@ -5,7 +5,8 @@
 # this runs as root by two users, and the second with the builder's own compilers, flags and
 # Debian build options set, makes the same packages and the same build record. A difference is
 # named and shown (by diffoscope where it is installed). The released program is hardened
-# (release.sh checks it). The clones hold what is committed: uncommitted changes are not built.
+# (release.sh checks it). The clones hold what is committed: uncommitted changes are not built
+# (sources without their history are committed once, in a repository of the test's own).
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 cd "$TESTS_DIR/.."
@@ -20,7 +21,7 @@ build() {
     shift 5
     local -a as_user=()
     mkdir -p "$(dirname "$dir")"
-    git clone -q "$TESTS_DIR/.." "$dir"
+    git clone -q "$work/sources" "$dir"
     if [[ -n $user ]]; then
         chown -R "$user" "$(dirname "$dir")"
         as_user=(setpriv "--reuid=$user" "--regid=$user" --clear-groups)
@@ -29,6 +30,7 @@ build() {
     (umask "$mask" && cd "$dir" && "${as_user[@]}" env HOME="$dir" TZ="$zone" LC_ALL="$locale" \
         LANG="$locale" "$@" bash release.sh "$dir.out")
 }
+git_sources "$work/sources"
 build "$work/a" 0022 UTC C ""
 sleep 3
 other_user=
