@@ -46,7 +46,7 @@ git_sources() {
         return
     fi
     mkdir -p "$1"
-    (cd "$top" && project_files | tar -c -T - | tar -x -C "$1")
+    (cd "$top" && project_files '*' | tar -c -T - | tar -x -C "$1")
     git -C "$1" init -q
     git -C "$1" add -A
     git -C "$1" -c user.name=csidl -c user.email=csidl@example.org commit -qm "the sources"
