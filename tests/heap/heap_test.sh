@@ -2,7 +2,8 @@
 # A whole csidl run allocates on the heap no more than a program that prints the same lines
 # through the same C runtime (into a static buffer, as csidl does) and, where HOME is unset, asks
 # the user database as csidl does (whatever the C library's lookup needs): nothing of csidl's
-# own. Two accounts: a typical desktop, where that is no allocation at all, and one without HOME.
+# own. Two accounts: a typical desktop, and one without HOME. (With GCC's build the desktop's is
+# no allocation at all; a runtime that allocates at start-up does so in the floor too.)
 # Usage: heap_test.sh CSIDL PRINT_LINES COUNTER_LIBRARY
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/../common.sh"
@@ -32,5 +33,4 @@ for account in desktop no_home; do
 
     echo "$account: csidl $ours allocations, the floor $floor"
     [[ $ours -eq $floor ]] || fail "$account: csidl allocates $((ours - floor)) more times than the floor"
-    [[ $account != desktop || $ours -eq 0 ]] || fail "$account: csidl allocates $ours times"
 done
