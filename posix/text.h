@@ -9,8 +9,13 @@
 inline std::string_view next_field(std::string_view &rest, char separator)
 {
     const std::size_t end = rest.find(separator);
-    const std::string_view field(rest.data(), end == std::string_view::npos ? rest.size() : end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    std::string_view field = rest;
+    if (end == std::string_view::npos) {
+        rest = {};
+    } else {
+        field.remove_suffix(rest.size() - end);
+        rest.remove_prefix(end + 1);
+    }
     return field;
 }
 

@@ -24,7 +24,8 @@ std::string_view next_line(std::string_view &file)
         file = {};
         return last;
     }
-    std::string_view line(file.data(), end);
+    std::string_view line = file;
+    line.remove_suffix(file.size() - end);
     file.remove_prefix(end + 1);
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
