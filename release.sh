@@ -71,11 +71,16 @@ for preset in release release-windows-x86; do
     "${clean_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$staging/$preset" \
         >>"$staging/$preset.log" || { cat "$staging/$preset.log" >&2; die "packing $preset failed"; }
 done
-# A released program has every hardening feature, or there is no release.
-# PIE, stack protector, fortify, relro and immediate binding; Debian 12 adds no control-flow
-# protection of its own.
-hardening-check --nocfprotection build/release/csidl >"$staging/hardening" ||
-    { cat "$staging/hardening" >&2; die "build/release/csidl lacks hardening"; }
+# A released program has every hardening feature that Debian's flags give on every release of
+# Debian, or there is no release: PIE, stack protector, fortify, relro and immediate binding.
+# The rest of what hardening-check reports (control flow and branch protection, which the
+# newer releases add on some architectures) goes into the record.
+hardening-check build/release/csidl >"$staging/hardening" || true
+for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+    'Read-only relocations' 'Immediate binding'; do
+    grep -q "^ $feature: yes" "$staging/hardening" ||
+        { cat "$staging/hardening" >&2; die "build/release/csidl lacks hardening: $feature"; }
+done
 
 # The record of what made the release, from the tools that the builds used.
 cache() { sed -n "s|^$2:[A-Z]*=||p" "build/$1/CMakeCache.txt" | sed "s|$source_dir|<source>|g"; }
