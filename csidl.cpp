@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -90,11 +91,7 @@ static_assert(sizeof s_entries / sizeof s_entries[0] == 57, "the report has 57 r
 constexpr bool names_fit(std::size_t longest)
 {
     for (const entry &row : s_entries) {
-        std::size_t length = 0;
-        while (row.name[length] != '\0') {
-            ++length;
-        }
-        if (length > longest) {
+        if (std::char_traits<char>::length(row.name) > longest) {
             return false;
         }
     }

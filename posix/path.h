@@ -2,6 +2,8 @@
 #ifndef CSIDL_POSIX_PATH_H
 #define CSIDL_POSIX_PATH_H
 
+#include "one_line.h"  // is_control: what no answer may hold is what no row may
+
 #include <shlobj.h>
 
 #include <climits>
@@ -22,14 +24,6 @@ struct path_buffer {
 };
 
 inline bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-// C0 controls and DEL: a byte that a terminal or a reader of the report may act on. A newline
-// or a carriage return in a row would make a reader see rows of its own there.
-constexpr bool is_control(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-}
 
 // Writes `base` and `rest` joined by exactly one '/' into `out`, which holds `capacity` bytes,
 // with trailing slashes removed (a lone "/" stays), and returns the size written. An empty `rest`

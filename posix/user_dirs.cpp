@@ -15,19 +15,13 @@ std::string_view skip_blanks(std::string_view s)
 }
 
 // The next line of `file` without its end, LF or CR LF (as an editor on Windows saves it);
-// `file` moves past it.
+// `file` moves past it. A CR ends a line only before its LF.
 std::string_view next_line(std::string_view &file)
 {
-    const std::size_t end = file.find('\n');
-    if (end == std::string_view::npos) {
-        const std::string_view last = file;
-        file = {};
-        return last;
-    }
-    std::string_view line = file;
-    line.remove_suffix(file.size() - end);
-    file.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') {
+    const std::size_t size = file.size();
+    std::string_view line = next_field(file, '\n');
+    const bool ends_in_newline = line.size() < size;
+    if (ends_in_newline && !line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
     return line;

@@ -7,7 +7,6 @@ csidl=$1
 config=$ROOT/home/.config
 mkdir -p "$config"
 environment=("HOME=$ROOT/home")
-expect_line=
 expect_lines=()
 
 case $2 in
@@ -19,19 +18,19 @@ big_file)
     # 1 MiB of valid lines: the first 64 KiB still count.
     # shellcheck disable=SC2016 # $HOME is the file's own text
     head -c 1048576 <(yes 'XDG_DOCUMENTS_DIR="$HOME/Docs"') >"$config/user-dirs.dirs"
-    expect_line="CSIDL_PERSONAL: $ROOT/home/Docs"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
     ;;
 unreadable)
     # shellcheck disable=SC2016
     echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$config/user-dirs.dirs"
     chmod 000 "$config/user-dirs.dirs"
     [[ $(id -u) -ne 0 ]] || run_as_user 65534  # root reads anything: run as nobody instead
-    expect_line="CSIDL_PERSONAL: $ROOT/home"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home")
     ;;
 proc_mem)
     # A regular file whose every read fails (EIO): it counts as absent, at once.
     ln -s /proc/self/mem "$config/user-dirs.dirs"
-    expect_line="CSIDL_PERSONAL: $ROOT/home"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home")
     ;;
 file_of_64_kib)
     # Exactly as much as is read, its last line without a newline: nothing was cut.
@@ -39,7 +38,7 @@ file_of_64_kib)
     last='XDG_DOCUMENTS_DIR="$HOME/Last"'
     { printf '#%*s\n' $((65536 - ${#last} - 2)) ''; printf '%s' "$last"; } >"$config/user-dirs.dirs"
     [[ $(stat -c %s "$config/user-dirs.dirs") -eq 65536 ]] || fail "the file is not 64 KiB"
-    expect_line="CSIDL_PERSONAL: $ROOT/home/Last"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Last")
     ;;
 file_cut_at_64_kib)
     # The line that the 64 KiB cut through would be usable cut, but it is not whole.
@@ -48,7 +47,7 @@ file_cut_at_64_kib)
     { echo "$first"; printf '#%*s\n' $((65536 - ${#first} - 1 - ${#last} - 2)) ''
       echo "${last}x"; } >"$config/user-dirs.dirs"
     [[ $(head -c 65536 "$config/user-dirs.dirs" | tail -n 1) == "$last" ]] || fail "not cut there"
-    expect_line="CSIDL_PERSONAL: $ROOT/home/Docs"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
     ;;
 home_unset) environment=() ;;
 no_user_database_entry)
@@ -58,9 +57,9 @@ no_user_database_entry)
     uid=54321
     while getent passwd "$uid" >/dev/null; do ((++uid)); done
     run_as_user "$uid"
-    expect_line="CSIDL_PROFILE: "
+    expect_lines=("CSIDL_PROFILE: ")
     ;;
-home_newline) environment=("HOME=$ROOT/home"$'\n'"CSIDL_SYSTEM: /evil") expect_line="CSIDL_PROFILE: " ;;
+home_newline) environment=("HOME=$ROOT/home"$'\n'"CSIDL_SYSTEM: /evil") expect_lines=("CSIDL_PROFILE: ") ;;
 home_carriage_return)
     # A home that no row can show still holds the account's user-dirs.dirs.
     home=$ROOT/home$'\r'"CSIDL_SYSTEM: /evil"
@@ -97,7 +96,7 @@ line_beyond_64_kib)
     # shellcheck disable=SC2016
     { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; printf '#%*s\n' 65536 ''
       echo 'XDG_DOCUMENTS_DIR="$HOME/Beyond"'; } >"$config/user-dirs.dirs"
-    expect_line="CSIDL_PERSONAL: $ROOT/home/Docs"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
     ;;
 fifo_writer_waits)
     # A writer waiting at a FIFO is not let through: csidl never opens it.
@@ -106,7 +105,7 @@ fifo_writer_waits)
     (echo 'XDG_DOCUMENTS_DIR="/fifo"' >"$config/user-dirs.dirs") </dev/null >/dev/null 2>&1 &
     writer=$!
     KILL_AT_EXIT+=("$writer")
-    expect_line="CSIDL_PERSONAL: $ROOT/home"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home")
     ;;
 home_empty) environment=("HOME=") ;;
 home_relative) environment=("HOME=home") ;;
@@ -116,7 +115,6 @@ esac
 
 run_csidl "$csidl" "${environment[@]}"
 check_report
-[[ -z $expect_line ]] || expect_lines+=("$expect_line")
 for line in "${expect_lines[@]}"; do
     grep -qxF "$line" "$WORK/out" || fail "missing: $(printf '%q' "$line")"
 done
