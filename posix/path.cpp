@@ -1,6 +1,5 @@
 #include "path.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,7 +20,32 @@ std::string_view without_leading_slashes(std::string_view s)
     return s;
 }
 
+// The UTF-8 forms of the C1 controls (U+0080 to U+009F, NEL among them) and of the line and
+// paragraph separators (U+2028, U+2029): a reader of the report that splits lines at them, or a
+// terminal that acts on them, would see what is not in the path. Bytes that are not UTF-8 are
+// left alone: 0x85 alone is no NEL.
+bool is_unicode_control(std::string_view s, std::size_t i)
+{
+    const auto byte = [&](std::size_t at) {
+        return at < s.size() ? static_cast<unsigned char>(s[at]) : 0U;
+    };
+    if (byte(i) == 0xc2) {
+        return byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f;
+    }
+    return byte(i) == 0xe2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xa8 || byte(i + 2) == 0xa9);
+}
+
 }  // namespace
+
+bool is_printable(std::string_view path)
+{
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (is_control(path[i]) || is_unicode_control(path, i)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view base,
                               std::string_view rest)
@@ -54,6 +78,6 @@ std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view 
 bool join_path(path_buffer &out, std::string_view base, std::string_view rest)
 {
     out.size = write_joined_path(out.text, sizeof out.text, base, rest);
-    out.printable = std::none_of(out.text, out.text + out.size, is_control);
+    out.printable = is_printable(out.view());
     return out.size != 0;
 }

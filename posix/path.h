@@ -32,6 +32,10 @@ inline bool is_absolute(std::string_view path) { return !path.empty() && path.fr
 std::size_t write_joined_path(char *out, std::size_t capacity, std::string_view base,
                               std::string_view rest);
 
+// Whether a row may show `path`: it holds no control byte (C0 or DEL) and, in UTF-8, no C1
+// control and no line or paragraph separator.
+bool is_printable(std::string_view path);
+
 // write_joined_path into a path_buffer; false where it fails.
 bool join_path(path_buffer &out, std::string_view base, std::string_view rest);
 

@@ -1,66 +1,170 @@
 #include "read_file.h"
 
+#include "platform.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Reads up to `capacity` bytes, as many as there are; -1 where a read fails.
-ssize_t read_fully(int fd, char *buffer, std::size_t capacity)
+enum class opening { absent, failed, opened, no_proc };
+
+// Only these errors say that there is no file; any other leaves it unknown.
+opening after_failure(int error)
 {
-    std::size_t size = 0;
-    while (size < capacity) {
-        const ssize_t n = read(fd, buffer + size, capacity - size);
-        if (n > 0) {
-            size += static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return -1;
+    return error == ENOENT || error == ENOTDIR ? opening::absent : opening::failed;
+}
+
+// A FIFO, a device or a directory is never opened; an empty file, which every pseudo-file of
+// /proc and /sys says it is, holds nothing to read.
+bool worth_opening(const struct stat &file) { return S_ISREG(file.st_mode) && file.st_size > 0; }
+
+constexpr int read_only = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens the file through a descriptor that names it without opening it, then the very file that
+// descriptor names: nothing can take its place between the look and the open. no_proc where
+// /proc is not there to open it through.
+opening open_by_descriptor(const char *path, int &fd, struct stat &file)
+{
+    const int named = open(path, open_path_only | O_CLOEXEC);
+    if (named < 0) {
+        return after_failure(errno);
+    }
+    opening result = opening::failed;
+    char self[32];
+    if (fstat(named, &file) != 0) {
+        result = opening::failed;
+    } else if (!worth_opening(file)) {
+        result = opening::absent;
+    } else if (std::snprintf(self, sizeof self, "/proc/self/fd/%d", named) > 0) {
+        fd = open(self, read_only);
+        result = fd >= 0 ? opening::opened : errno == ENOENT ? opening::no_proc : opening::failed;
+    }
+    close(named);
+    return result;
+}
+
+// Where the system has no such descriptor: a look at the file by its name, then an open of the
+// name, non-blocking for whatever took its place meanwhile, which fstat then finds out.
+// xdg-user-dirs-update replaces the file by a rename at every login: a file that is another
+// after the open is looked at again.
+opening open_by_name(const char *path, int &fd, struct stat &file)
+{
+    for (int look = 0; look < 4; ++look) {
+        if (stat(path, &file) != 0) {
+            return after_failure(errno);
+        }
+        if (!worth_opening(file)) {
+            return opening::absent;
+        }
+        fd = open(path, read_only);
+        if (fd < 0) {
+            if (after_failure(errno) == opening::failed) {
+                return opening::failed;
+            }
+            continue;  // gone since the look: look again
+        }
+        struct stat opened = {};
+        if (fstat(fd, &opened) != 0) {
+            close(fd);
+            return opening::failed;
+        }
+        if (opened.st_dev == file.st_dev && opened.st_ino == file.st_ino) {
+            return opening::opened;
+        }
+        close(fd);
+    }
+    return opening::failed;  // a file that keeps changing
+}
+
+// Reads up to `size` bytes, fewer only at the file's end; -1 where a read fails.
+ssize_t read_some(int fd, char *buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) {
+            return n;
         }
     }
-    return static_cast<ssize_t>(size);
+}
+
+// Hands the `size` bytes of `fd` to `take` line by line through `buffer`; false where a read
+// fails.
+bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, line_taker take,
+                void *context)
+{
+    std::size_t held = 0;       // the start of a line, at the buffer's start
+    bool passing_over = false;  // the rest of a line too long for the buffer
+    while (size > 0) {
+        const ssize_t n = read_some(fd, buffer + held, std::min(capacity - held, size));
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;  // shorter now than when it was opened
+        }
+        size -= static_cast<std::size_t>(n);
+        held += static_cast<std::size_t>(n);
+        const std::string_view data(buffer, held);
+        std::size_t start = 0;  // of the bytes not yet handed over
+        if (passing_over) {
+            start = data.find('\n');
+            if (start == std::string_view::npos) {
+                held = 0;
+                continue;
+            }
+            ++start;
+            passing_over = false;
+        }
+        const std::size_t last = data.rfind('\n');
+        if (last != std::string_view::npos && last >= start) {
+            take(context, {buffer + start, last + 1 - start}, false);
+            start = last + 1;
+        } else if (start == 0 && held == capacity) {  // a line longer than the buffer
+            take(context, data, true);
+            passing_over = true;
+            start = held;
+        }
+        held -= start;
+        std::memmove(buffer, buffer + start, held);
+    }
+    if (held > 0 && !passing_over) {
+        // A last line without a newline is whole only where nothing came after it since the
+        // open: one byte more tells.
+        char beyond = 0;
+        const ssize_t more = read_some(fd, &beyond, 1);
+        if (more < 0) {
+            return false;
+        }
+        if (more == 0) {
+            take(context, {buffer, held}, false);
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-std::string_view read_regular_file(const char *path, char *buffer, std::size_t capacity)
+file_outcome read_file_lines(const char *path, char *buffer, std::size_t capacity, line_taker take,
+                             void *context)
 {
-    // Opening a FIFO lets its waiting writer through, and opening a device runs its driver: ask
-    // what the file is first. O_NONBLOCK still, for whatever takes its place before the open,
-    // which fstat then finds out.
-    struct stat named = {};
-    if (stat(path, &named) != 0 || !S_ISREG(named.st_mode)) {
-        return {};
+    int fd = -1;
+    struct stat file = {};
+    opening how = open_path_only != 0 ? open_by_descriptor(path, fd, file) : opening::no_proc;
+    if (how == opening::no_proc) {
+        how = open_by_name(path, fd, file);
     }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
+    if (how != opening::opened) {
+        return how == opening::absent ? file_outcome::absent : file_outcome::failed;
     }
-    struct stat opened = {};
-    ssize_t size = -1;
-    char beyond = 0;
-    ssize_t more = 0;
-    if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-        size = read_fully(fd, buffer, capacity);
-        // One byte more than the buffer holds tells a file that fills it from one that is
-        // longer, however the file changed since it was asked about.
-        if (size == static_cast<ssize_t>(capacity)) {
-            more = read_fully(fd, &beyond, 1);
-        }
-    }
+    const bool whole =
+        read_lines(fd, static_cast<std::size_t>(file.st_size), buffer, capacity, take, context);
     close(fd);
-    if (size < 0 || more < 0) {
-        return {};  // a file that cannot be read counts as absent
-    }
-
-    const std::string_view text(buffer, static_cast<std::size_t>(size));
-    if (more == 0) {
-        return text;
-    }
-    const std::size_t last_newline = text.rfind('\n');
-    return {buffer, last_newline == std::string_view::npos ? 0 : last_newline + 1};
+    return whole ? file_outcome::read : file_outcome::failed;
 }

@@ -18,11 +18,11 @@ namespace {
 // A fixed buffer: an entry that does not fit in it leaves the home unknown.
 std::string_view database_home(path_buffer &out)
 {
-    char records[16384];
+    static char s_records[16384];  // static, as every large buffer: a small stack suffices
     passwd entry{};
     passwd *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, records, sizeof records, &found) != 0 || found == nullptr ||
-        entry.pw_dir == nullptr || !join_path(out, entry.pw_dir, {})) {
+    if (getpwuid_r(getuid(), &entry, s_records, sizeof s_records, &found) != 0 ||
+        found == nullptr || entry.pw_dir == nullptr || !join_path(out, entry.pw_dir, {})) {
         return {};
     }
     return out.view();
@@ -36,18 +36,22 @@ bool s_account_read = false;
 
 void read_account()
 {
-    const account_environment environment = read_environment(environ);
-    path_buffer database;
-    build_base_dirs(s_account, environment,
-                    is_absolute(environment.home) ? std::string_view() : database_home(database));
+    static path_buffer s_database;
+    static path_buffer s_file_name;
+    static char s_lines[65536];  // a typical file is read whole at once, any file line by line
 
-    static char s_file[65536];
-    path_buffer file_name;
-    const std::string_view file =
-        join_path(file_name, s_account.config_home.view(), "user-dirs.dirs")
-            ? read_regular_file(file_name.text, s_file, sizeof s_file)
-            : std::string_view();
-    build_user_dirs(s_account, file);
+    const account_environment environment = read_environment(environ);
+    build_base_dirs(s_account, environment,
+                    is_absolute(environment.home) ? std::string_view() : database_home(s_database));
+
+    user_dirs_reader reader;
+    start_user_dirs(reader, s_account);
+    // A file whose name cannot be built is as unknown as one that cannot be opened.
+    const file_outcome file = join_path(s_file_name, s_account.config_home.view(), "user-dirs.dirs")
+                                  ? read_file_lines(s_file_name.text, s_lines, sizeof s_lines,
+                                                    take_user_dirs_lines, &reader)
+                                  : file_outcome::failed;
+    finish_user_dirs(reader, file != file_outcome::failed);
     s_account_read = true;
 }
 

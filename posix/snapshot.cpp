@@ -1,7 +1,6 @@
 #include "snapshot.h"
 
 #include "base_dirs.h"
-#include "user_dirs.h"
 
 #include <iterator>
 
@@ -18,19 +17,36 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
     xdg_first_system_dir(out.first_config_dir, environment.config_dirs, "/etc/xdg");
 }
 
-void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file)
+void start_user_dirs(user_dirs_reader &reader, account_snapshot &out)
 {
-    constexpr std::size_t count = std::size(user_dirs);
-    user_dir_request requests[count];
-    for (std::size_t i = 0; i < count; ++i) {
-        requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder), false};
+    reader.account = &out;
+    for (std::size_t i = 0; i < std::size(user_dirs); ++i) {
+        reader.requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder), false};
     }
-    find_user_dirs(requests, count, user_dirs_file, out.home.view());
-    // A line that names a folder which cannot be built decides too: its row is empty, never
-    // the default.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!requests[i].found) {
-            join_path(*requests[i].folder, out.home.view(), user_dirs[i].default_below_home);
+    begin_user_dirs(reader.requests, std::size(reader.requests));
+}
+
+void take_user_dirs_lines(void *reader, std::string_view lines, bool cut)
+{
+    auto &r = *static_cast<user_dirs_reader *>(reader);
+    if (cut) {
+        pass_over_long_line(r.requests, std::size(r.requests), lines);
+    } else {
+        find_user_dirs(r.requests, std::size(r.requests), lines, r.account->home.view());
+    }
+}
+
+void finish_user_dirs(user_dirs_reader &reader, bool file_read)
+{
+    for (std::size_t i = 0; i < std::size(user_dirs); ++i) {
+        user_dir_request &request = reader.requests[i];
+        if (!file_read) {
+            join_path(*request.folder, {}, {});
+        } else if (!request.found) {
+            // A line that names a folder which cannot be built decides too: its row is empty,
+            // never the default.
+            join_path(*request.folder, reader.account->home.view(),
+                      user_dirs[i].default_below_home);
         }
     }
 }

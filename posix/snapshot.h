@@ -5,6 +5,9 @@
 
 #include "environment.h"
 #include "path.h"
+#include "user_dirs.h"
+
+#include <iterator>
 
 #include <string_view>
 
@@ -50,9 +53,21 @@ inline constexpr user_dir user_dirs[] = {
 void build_base_dirs(account_snapshot &out, const account_environment &environment,
                      std::string_view database_home);
 
-// ... then the user directories from `user_dirs_file`, the bytes of config_home/user-dirs.dirs
-// (empty when the file is absent or unreadable). Each is the folder of its last well-formed
-// line, or its default where no line names it. Pure functions of their arguments.
-void build_user_dirs(account_snapshot &out, std::string_view user_dirs_file);
+// ... then the user directories, from the lines of config_home/user-dirs.dirs as they come:
+// start_user_dirs, take_user_dirs_lines for each run of lines in the file's order, and
+// finish_user_dirs. Each is the folder of its last well-formed line, or its default where no line
+// names it; where the file exists but could not be read, every one is unknown (empty), as the
+// folders it names are. Pure functions of their arguments.
+struct user_dirs_reader {
+    account_snapshot *account;
+    user_dir_request requests[std::size(user_dirs)];
+};
+void start_user_dirs(user_dirs_reader &reader, account_snapshot &out);
+
+// A line_taker (read_file.h), whose context is the user_dirs_reader.
+void take_user_dirs_lines(void *reader, std::string_view lines, bool cut);
+
+// `file_read`: false where the file exists but could not be read.
+void finish_user_dirs(user_dirs_reader &reader, bool file_read);
 
 #endif

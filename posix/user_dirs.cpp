@@ -129,7 +129,8 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
         return false;
     }
 
-    decoded_value decoded;
+    static decoded_value s_decoded;  // static, as every large buffer: a small stack suffices
+    decoded_value &decoded = s_decoded;
     if (!unquote(value, decoded)) {
         return false;
     }
@@ -157,17 +158,19 @@ bool key_name(std::string_view &line, std::string_view &name)
 
 }  // namespace
 
-void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
-                    std::string_view home)
+void begin_user_dirs(user_dir_request *requests, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         requests[i].found = false;
-        *requests[i].folder->text = '\0';
-        requests[i].folder->size = 0;
-        requests[i].folder->printable = true;
+        join_path(*requests[i].folder, {}, {});
     }
-    while (!file.empty()) {
-        std::string_view line = skip_blanks(next_line(file));
+}
+
+void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view lines,
+                    std::string_view home)
+{
+    while (!lines.empty()) {
+        std::string_view line = skip_blanks(next_line(lines));
         std::string_view name;
         if (!key_name(line, name)) {
             continue;
@@ -181,6 +184,22 @@ void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_v
                 }
                 break;  // the names are distinct
             }
+        }
+    }
+}
+
+void pass_over_long_line(user_dir_request *requests, std::size_t count, std::string_view start)
+{
+    std::string_view line = skip_blanks(start);
+    std::string_view name;
+    if (!key_name(line, name)) {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (equal(requests[i].name, name)) {
+            requests[i].found = true;
+            join_path(*requests[i].folder, {}, {});
+            return;
         }
     }
 }

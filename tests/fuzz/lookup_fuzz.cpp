@@ -76,6 +76,17 @@ std::string printable(const std::string &path)
             return "";
         }
     }
+    // The C1 controls and U+2028, U+2029 in UTF-8.
+    for (char second = '\x80'; second != '\xa0'; ++second) {
+        if (path.find(std::string{'\xc2', second}) != std::string::npos) {
+            return "";
+        }
+    }
+    for (const char *separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+        if (path.find(separator) != std::string::npos) {
+            return "";
+        }
+    }
     return path;
 }
 
@@ -175,7 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static account_snapshot s_account;
     std::memset(&s_account, 'J', sizeof s_account);  // junk that a careless builder would keep
     build_base_dirs(s_account, environment, database_home);
-    build_user_dirs(s_account, file);
+    // The file's lines in two runs, split after the line that holds its middle byte, as the
+    // lookup may take them.
+    user_dirs_reader reader;
+    start_user_dirs(reader, s_account);
+    const std::size_t split = file.find('\n', file.size() / 2);
+    const std::size_t first = split == std::string_view::npos ? file.size() : split + 1;
+    take_user_dirs_lines(&reader, file.substr(0, first), false);
+    take_user_dirs_lines(&reader, file.substr(first), false);
+    finish_user_dirs(reader, true);
 
     // The directories, by the XDG Base Directory rules.
     directories d;

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::memset(&s_folders[i], 'J', sizeof s_folders[i]);
         requests[i] = {s_names[i], &s_folders[i], true};
     }
+    begin_user_dirs(requests, count);
     find_user_dirs(requests, count, file, home);
 
     for (std::size_t i = 0; i < count; ++i) {

@@ -35,10 +35,24 @@ first_write | two_errors)
     expected="csidl: cannot write the report: No space left on device"
     [[ $(cat "$WORK/err") == "$expected" ]] || fail "standard error: $(cat "$WORK/err")"
     ;;
-later_read)
-    # A file whose read fails part way counts as absent: its first line is not used.
+first_error_kept)
+    # The first write fails with one error, and with standard output closed the flush fails
+    # with another: the first is the one named, whatever its number (EPERM is 1).
+    for error in "28 No space left on device" "1 Operation not permitted"; do
+        STATUS=0
+        timeout "$RUN_LIMIT" env -i "${environment[@]/#CSIDL_FAIL=*/CSIDL_FAIL=first_write}" \
+            "CSIDL_ERRNO=${error%% *}" "$csidl" </dev/null >&- 2>"$WORK/err" || STATUS=$?
+        [[ $STATUS -eq 1 ]] || fail "errno ${error%% *}: exit status $STATUS"
+        [[ $(cat "$WORK/err") == "csidl: cannot write the report: ${error#* }" ]] ||
+            fail "errno ${error%% *}: standard error: $(cat "$WORK/err")"
+    done
+    ;;
+later_read | few_descriptors)
+    # A file that is there but cannot be read, whether its read fails part way or no descriptor
+    # is left to open it: its folders are unknown, so every user directory's row is empty, never
+    # the default nor its first line's folder.
     run_csidl "$csidl" "${environment[@]}"
-    expect "CSIDL_PERSONAL: $ROOT/home" "CSIDL_MYMUSIC: $ROOT/home"
+    expect "CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home"
     ;;
 one_byte_reads | interrupted_read)
     # Short reads and interrupted ones are read on, to the whole file.
@@ -46,41 +60,58 @@ one_byte_reads | interrupted_read)
     expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home/Music"
     ;;
 file_grows)
-    # The file was 64 KiB when it was asked about and grows while it is read: its last line is
-    # cut, though it ends where the file's size said the file would.
+    # The file was 64 KiB when it was opened and grows while it is read: its last line is cut,
+    # though it ends where the file's size said the file would.
     file_of_64_kib
     ln -s "$config/user-dirs.dirs" "$WORK/file"
     run_csidl "$csidl" "${environment[@]}"
     expect "CSIDL_PERSONAL: $ROOT/home"
     ;;
 replaced)
-    # Another file put in its place between the look at it and the open is not read.
-    # shellcheck disable=SC2016
-    echo 'XDG_DOCUMENTS_DIR="/srv/swapped"' >"$WORK/file"
+    # The file replaced by a rename between the look at it and the open, as at every login:
+    # the new file is read, through /proc and, where there is none, by looking again.
+    for also in "" ",no_proc"; do
+        echo 'XDG_DOCUMENTS_DIR="/srv/swapped"' >"$WORK/file"
+        run_csidl "$csidl" "${environment[@]/%=replaced/=replaced$also}"
+        expect "CSIDL_PERSONAL: /srv/swapped" "CSIDL_MYMUSIC: $ROOT/home"
+        [[ ! -e $WORK/file ]] || fail "the file was not put in place"
+    done
+    ;;
+keeps_replaced)
+    # A file replaced at every open: through /proc the file opened is read; looked at by name it
+    # is never the one looked at, a few times over, and its folders are unknown.
     run_csidl "$csidl" "${environment[@]}"
-    expect "CSIDL_PERSONAL: $ROOT/home"
-    [[ ! -e $WORK/file ]] || fail "the file was not put in place"
+    expect "CSIDL_PERSONAL: $ROOT/home" "CSIDL_DESKTOP: $ROOT/home/Desktop"
+    run_csidl "$csidl" "${environment[@]/%=keeps_replaced/=keeps_replaced,no_proc}"
+    expect "CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home"
     ;;
 log_opens)
-    # Only a regular file is opened: never a FIFO, a device, a directory or a dangling link.
-    for kind in regular fifo device directory dangling_link; do
-        rm -rf "$config/user-dirs.dirs" "$WORK/file"
-        case $kind in
-        regular) echo '# nothing' >"$config/user-dirs.dirs" ;;
-        fifo) mkfifo "$config/user-dirs.dirs" ;;
-        device) ln -s /dev/zero "$config/user-dirs.dirs" ;;
-        directory) mkdir "$config/user-dirs.dirs" ;;
-        dangling_link) ln -s missing "$config/user-dirs.dirs" ;;
-        esac
-        run_csidl "$csidl" "${environment[@]}"
-        check_report
-        opened=no
-        grep -qxF "$config/user-dirs.dirs" "$WORK/file" 2>/dev/null && opened=yes
-        if [[ $kind == regular ]]; then
-            [[ $opened == yes ]] || fail "the regular file was not opened (or not logged)"
-        else
-            [[ $opened == no ]] || fail "a $kind was opened"
-        fi
+    # Only a regular file with something in it is opened: never a FIFO, a device, a directory,
+    # a dangling link or a pseudo-file of /proc, whether through /proc or by name.
+    for also in "" ",no_proc"; do
+        for kind in regular fifo device directory dangling_link proc_file; do
+            rm -rf "$config/user-dirs.dirs" "$WORK/file"
+            case $kind in
+            regular) echo '# nothing' >"$config/user-dirs.dirs" ;;
+            fifo) mkfifo "$config/user-dirs.dirs" ;;
+            device) ln -s /dev/zero "$config/user-dirs.dirs" ;;
+            directory) mkdir "$config/user-dirs.dirs" ;;
+            dangling_link) ln -s missing "$config/user-dirs.dirs" ;;
+            proc_file) ln -s /proc/version "$config/user-dirs.dirs" ;;
+            esac
+            run_csidl "$csidl" "${environment[@]/%=log_opens/=log_opens$also}"
+            check_report
+            opened=no
+            if [[ $kind != dangling_link ]]; then
+                grep -qxF "$(stat -L -c %d:%i "$config/user-dirs.dirs")" "$WORK/file" 2>/dev/null &&
+                    opened=yes
+            fi
+            if [[ $kind == regular ]]; then
+                [[ $opened == yes ]] || fail "$kind$also: not opened (or not logged)"
+            else
+                [[ $opened == no ]] || fail "a $kind was opened$also"
+            fi
+        done
     done
     ;;
 *) fail "unknown case $3" ;;

@@ -15,9 +15,10 @@ directory) mkdir "$config/user-dirs.dirs" ;;
 dev_zero) ln -s /dev/zero "$config/user-dirs.dirs" ;;
 dangling_link) ln -s missing "$config/user-dirs.dirs" ;;
 big_file)
-    # 1 MiB of valid lines: the first 64 KiB still count.
+    # 1 MB of lines, read to the end in fixed memory: the last well-formed line decides.
     # shellcheck disable=SC2016 # $HOME is the file's own text
-    head -c 1048576 <(yes 'XDG_DOCUMENTS_DIR="$HOME/Docs"') >"$config/user-dirs.dirs"
+    { echo 'XDG_DOCUMENTS_DIR="/old"'; head -n 90000 <(yes '# a comment')
+      echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; } >"$config/user-dirs.dirs"
     expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
     ;;
 unreadable)
@@ -25,10 +26,12 @@ unreadable)
     echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$config/user-dirs.dirs"
     chmod 000 "$config/user-dirs.dirs"
     [[ $(id -u) -ne 0 ]] || run_as_user 65534  # root reads anything: run as nobody instead
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home")
+    # There, but not to be read: its folders are unknown, not the defaults.
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home")
     ;;
 proc_mem)
-    # A regular file whose every read fails (EIO): it counts as absent, at once.
+    # A pseudo-file whose every read fails (EIO), of size 0 as every file of /proc says it is:
+    # it is not read at all.
     ln -s /proc/self/mem "$config/user-dirs.dirs"
     expect_lines=("CSIDL_PERSONAL: $ROOT/home")
     ;;
@@ -40,14 +43,15 @@ file_of_64_kib)
     [[ $(stat -c %s "$config/user-dirs.dirs") -eq 65536 ]] || fail "the file is not 64 KiB"
     expect_lines=("CSIDL_PERSONAL: $ROOT/home/Last")
     ;;
-file_cut_at_64_kib)
-    # The line that the 64 KiB cut through would be usable cut, but it is not whole.
+line_across_64_kib)
+    # The line across byte 65,536, where one buffer of the file ends, is read whole.
     # shellcheck disable=SC2016
-    first='XDG_DOCUMENTS_DIR="$HOME/Docs"' last='XDG_DOCUMENTS_DIR="$HOME/Cut"'
-    { echo "$first"; printf '#%*s\n' $((65536 - ${#first} - 1 - ${#last} - 2)) ''
-      echo "${last}x"; } >"$config/user-dirs.dirs"
-    [[ $(head -c 65536 "$config/user-dirs.dirs" | tail -n 1) == "$last" ]] || fail "not cut there"
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
+    first='XDG_DOCUMENTS_DIR="$HOME/Docs"' last='XDG_DOCUMENTS_DIR="$HOME/Across"'
+    { echo "$first"; printf '#%*s\n' $((65536 - ${#first} - 1 - 10 - 2)) ''
+      echo "$last"; } >"$config/user-dirs.dirs"
+    [[ $(head -c 65536 "$config/user-dirs.dirs" | tail -n 1) == "${last:0:10}" ]] ||
+        fail "not across byte 65,536"
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Across")
     ;;
 home_unset) environment=() ;;
 no_user_database_entry)
@@ -92,11 +96,46 @@ user_dir_unprintable)
     expect_lines=("CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_TEMPLATES: ")
     ;;
 line_beyond_64_kib)
-    # Only the first 64 KiB are read: a line after them never wins.
+    # A line after a line longer than 64 KiB, the buffer, still decides.
     # shellcheck disable=SC2016
     { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; printf '#%*s\n' 65536 ''
       echo 'XDG_DOCUMENTS_DIR="$HOME/Beyond"'; } >"$config/user-dirs.dirs"
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Beyond")
+    ;;
+line_longer_than_the_buffer)
+    # A line longer than any folder's can be names no folder: its row is empty, never an
+    # earlier line's folder; the lines after it count.
+    # shellcheck disable=SC2016
+    { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'
+      printf 'XDG_DOCUMENTS_DIR="/%s"\n' "$(head -c 70000 /dev/zero | tr '\0' x)"
+      echo 'XDG_MUSIC_DIR="$HOME/Music"'; } >"$config/user-dirs.dirs"
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_MYMUSIC: $ROOT/home/Music")
+    ;;
+unicode_controls)
+    # Line separators and C1 controls in UTF-8 split a row for many readers: such a folder
+    # prints empty; bytes that are not UTF-8 stay as they are.
+    printf '%s\n' 'XDG_DOCUMENTS_DIR="/d'$'\xe2\x80\xa8''CSIDL_SYSTEM: /etc"' \
+        'XDG_MUSIC_DIR="/m'$'\xc2\x85''x"' 'XDG_VIDEOS_DIR="/v'$'\xc2\x9b''31m"' \
+        'XDG_PICTURES_DIR="/p'$'\x85''"' >"$config/user-dirs.dirs"
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_MYPICTURES: /p"$'\x85')
+    ;;
+home_unicode_separator)
+    environment=("HOME=$ROOT/home"$'\xe2\x80\xa9'"x")
+    expect_lines=("CSIDL_PROFILE: " "CSIDL_APPDATA: ")
+    ;;
+small_stack)
+    # On the smallest stack on which /bin/true runs, every time.
+    runs_every_time() {
+        for _ in {1..20}; do env -i prlimit "--stack=$(($1 * 1024))" "${@:2}" || return 1; done
+    }
+    kib=4
+    until runs_every_time "$kib" /bin/true 2>/dev/null; do ((kib += 4)); done
+    echo "stack: $kib KiB" >&2
+    RUN_AS=(prlimit "--stack=$((kib * 1024))")
+    for _ in {1..19}; do
+        run_csidl "$csidl" "${environment[@]}"
+        check_report
+    done
     ;;
 fifo_writer_waits)
     # A writer waiting at a FIFO is not let through: csidl never opens it.
@@ -108,7 +147,11 @@ fifo_writer_waits)
     expect_lines=("CSIDL_PERSONAL: $ROOT/home")
     ;;
 home_empty) environment=("HOME=") ;;
-home_relative) environment=("HOME=home") ;;
+home_relative)
+    # A relative HOME is passed over for the user database's home.
+    environment=("HOME=./home")
+    expect_lines=("CSIDL_PROFILE: $(getent passwd "$(id -u)" | cut -d: -f6)")
+    ;;
 home_long) environment=("HOME=/$(printf 'h%.0s' {1..300})") ;;
 *) fail "unknown case $2" ;;
 esac

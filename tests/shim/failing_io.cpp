@@ -1,16 +1,25 @@
 // Loaded into csidl with LD_PRELOAD: makes its reads, writes and opens behave as a real system's
-// may. CSIDL_FAIL names the behaviour, and CSIDL_FILE the file that some of them use:
-//   first_write       the first line's write fails with ENOSPC, having written nothing; later
-//                     ones work
+// may. CSIDL_FAIL names the behaviours, separated by commas, and CSIDL_FILE the file that some of
+// them use:
+//   first_write       the first line's write fails, having written nothing, with ENOSPC or the
+//                     error numbered CSIDL_ERRNO; later ones work
 //   two_errors        the first line's write fails with ENOSPC and the fifth's with EIO; the
 //                     others work
 //   later_read        a read returns the file's first line, and the read after it fails with EIO
 //   one_byte_reads    every read returns one byte at most
 //   interrupted_read  every other read is interrupted by a signal (EINTR) before it reads
 //   file_grows        the first read appends a line to CSIDL_FILE first, as another writer may
-//   replaced          an open of a file named user-dirs.dirs renames CSIDL_FILE over it first
-//   log_opens         every open writes the path it opens, one a line, to CSIDL_FILE
+//   replaced          the first open of a file named user-dirs.dirs renames CSIDL_FILE over it
+//                     first, as xdg-user-dirs-update does
+//   keeps_replaced    every open of a file named user-dirs.dirs writes CSIDL_FILE anew and renames
+//                     it over that file first
+//   no_proc           opens below /proc/self/fd fail with ENOENT, as where /proc is not mounted
+//   few_descriptors   at start, the process may hold 3 descriptors, so that no open succeeds
+//   log_opens         every open that reads writes the device and inode it opened, as
+//                     "DEVICE:INODE" a line, to CSIDL_FILE
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,7 +34,14 @@ namespace {
 bool failing(const char *failure)
 {
     const char *chosen = std::getenv("CSIDL_FAIL");
-    return chosen != nullptr && std::strcmp(chosen, failure) == 0;
+    const std::size_t length = std::strlen(failure);
+    for (const char *p = chosen; p != nullptr && *p != '\0'; p = std::strchr(p, ',')) {
+        p += *p == ',' ? 1 : 0;
+        if (std::strncmp(p, failure, length) == 0 && (p[length] == ',' || p[length] == '\0')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const char *named_file() { return std::getenv("CSIDL_FILE"); }
@@ -48,7 +64,8 @@ int failing_fputs(const char *text, FILE *stream)
 {
     ++s_writes;
     if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
-        errno = ENOSPC;
+        const char *number = std::getenv("CSIDL_ERRNO");
+        errno = number != nullptr ? std::atoi(number) : ENOSPC;
         return EOF;
     }
     if (failing("two_errors") && s_writes == 5) {
@@ -91,24 +108,72 @@ ssize_t failing_read(int fd, void *buffer, std::size_t size)
     return real_read(fd, buffer, size);
 }
 
+bool ends_in(const char *path, const char *name)
+{
+    const char *base = std::strrchr(path, '/');
+    return base != nullptr && std::strcmp(base + 1, name) == 0;
+}
+
+bool s_replaced = false;
+
+void replace(const char *path)
+{
+    if (failing("keeps_replaced")) {
+        const int file = real_open(named_file(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || write(file, "# anew\n", 7) != 7 || close(file) != 0) {
+            std::abort();
+        }
+    } else if (!failing("replaced") || s_replaced) {
+        return;
+    }
+    if (std::rename(named_file(), path) != 0) {
+        std::abort();
+    }
+    s_replaced = true;
+}
+
+// The device and inode that `fd` reads, a line of CSIDL_FILE.
+void log_open(int fd)
+{
+    struct stat opened = {};
+    char line[64];
+    const int length = fstat(fd, &opened) == 0
+                           ? std::snprintf(line, sizeof line, "%llu:%llu\n",
+                                           static_cast<unsigned long long>(opened.st_dev),
+                                           static_cast<unsigned long long>(opened.st_ino))
+                           : 0;
+    const int log = real_open(named_file(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (length <= 0 || log < 0 || write(log, line, static_cast<std::size_t>(length)) != length ||
+        close(log) != 0) {
+        std::abort();
+    }
+}
+
 int failing_open(const char *path, int flags, mode_t mode)
 {
-    if (failing("replaced")) {
-        const char *base = std::strrchr(path, '/');
-        if (base != nullptr && std::strcmp(base, "/user-dirs.dirs") == 0 &&
-            std::rename(named_file(), path) != 0) {
+    if (ends_in(path, "user-dirs.dirs")) {
+        replace(path);
+    }
+    if (failing("no_proc") && std::strncmp(path, "/proc/self/fd/", 14) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = real_open(path, flags, mode);
+    if (fd >= 0 && failing("log_opens") && (flags & O_PATH) == 0) {
+        log_open(fd);
+    }
+    return fd;
+}
+
+// Set before main, as a parent's limit would be.
+__attribute__((constructor)) void limit_descriptors()
+{
+    if (failing("few_descriptors")) {
+        const rlimit three = {3, 3};
+        if (setrlimit(RLIMIT_NOFILE, &three) != 0) {
             std::abort();
         }
     }
-    if (failing("log_opens")) {
-        const int log = real_open(named_file(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-        const std::size_t length = std::strlen(path);
-        if (log < 0 || write(log, path, length) != static_cast<ssize_t>(length) ||
-            write(log, "\n", 1) != 1 || close(log) != 0) {
-            std::abort();
-        }
-    }
-    return real_open(path, flags, mode);
 }
 
 mode_t mode_of(int flags, std::va_list arguments)

@@ -21,6 +21,7 @@ struct account_case {
     std::string file;
     // Answers expected for some CSIDL values; every value without a folder must fail.
     std::vector<std::pair<int, std::string>> answers;
+    bool file_read = true;  // false: the file exists but could not be read
 };
 
 const std::string s_home_260 = "/" + std::string(259, 'h');          // too long to print
@@ -128,6 +129,32 @@ const account_case s_cases[] = {
          "\"\nXDG_DESKTOP_DIR=\"/desk\r\"\nXDG_VIDEOS_DIR=\"/v\"\nXDG_VIDEOS_DIR=\"" +
          s_dir_beyond + "\"\n",
      {{CSIDL_MYMUSIC, ""}, {CSIDL_DESKTOP, ""}, {CSIDL_MYVIDEO, ""}, {CSIDL_PERSONAL, "/home/u"}}},
+    {"a file that could not be read: every user directory unknown, never the default",
+     {"/home/u"},
+     "",
+     "XDG_DOCUMENTS_DIR=\"/docs\"\n",
+     {{CSIDL_PERSONAL, ""},
+      {CSIDL_DESKTOP, ""},
+      {CSIDL_MYMUSIC, ""},
+      {CSIDL_COMMON_DOCUMENTS, ""},
+      {CSIDL_PROFILE, "/home/u"},
+      {CSIDL_APPDATA, "/home/u/.config"}},
+     false},
+    {"C1 controls and line separators in UTF-8 are control characters too",
+     {"/home/a\xe2\x80\xa8"
+      "b",
+      "/cfg\xe2\x80\xa9", "/data\xc2\x85", "/cache\xc2\x9b"},
+     "",
+     "XDG_DOCUMENTS_DIR=\"/d\xc2\x80\"\nXDG_MUSIC_DIR=\"/m\xc2\x9f\"\n"
+     "XDG_VIDEOS_DIR=\"/v\xc2\xa0\"\nXDG_PICTURES_DIR=\"/p\x85\xe2\x80\xa7\"\n",
+     {{CSIDL_PROFILE, ""},
+      {CSIDL_APPDATA, ""},
+      {CSIDL_LOCAL_APPDATA, ""},
+      {CSIDL_INTERNET_CACHE, ""},
+      {CSIDL_PERSONAL, ""},
+      {CSIDL_MYMUSIC, ""},
+      {CSIDL_MYVIDEO, "/v\xc2\xa0"},               // a no-break space is a character
+      {CSIDL_MYPICTURES, "/p\x85\xe2\x80\xa7"}}},  // bytes that are no UTF-8 control stay
 };
 
 void PrintTo(const account_case &c, std::ostream *os) { *os << c.what; }
@@ -141,7 +168,15 @@ TEST_P(snapshot_of, answers_from_its_inputs_alone)
     static account_snapshot s_account;
     std::memset(&s_account, 'J', sizeof s_account);
     build_base_dirs(s_account, c.environment, c.database_home);
-    build_user_dirs(s_account, c.file);
+    // The lines come one at a time, as a file too long for the buffer would give them.
+    user_dirs_reader reader;
+    start_user_dirs(reader, s_account);
+    for (std::string_view rest = c.file; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+        take_user_dirs_lines(&reader, rest.substr(0, end), false);
+        rest.remove_prefix(end);
+    }
+    finish_user_dirs(reader, c.file_read);
 
     const auto answer = [](int csidl) {
         char path[MAX_PATH];

@@ -46,6 +46,8 @@ const reader_case s_cases[] = {
     {"another variable", "XDG_MUSIC_DIRS=\"/no\"\nMY_XDG_MUSIC_DIR=\"/no\"\n", "MUSIC", "/home/u",
      nullptr},
     {"another name", "XDG_DOCUMENTS_DIR=\"/no\"\n", "DOCUMENT", "/home/u", nullptr},
+    {"a shorter name", "XDG_MUSI_DIR=\"/no\"\n", "MUSIC", "/home/u", nullptr},
+    {"a key shorter than _DIR", "XDG_AB=\"/no\"\n", "AB", "/home/u", nullptr},
     {"a variable that is no _DIR", "XDG_DESKTOP_ENV=\"/srv/kiosk\"\n", "DESKTOP", "/home/u",
      nullptr},
     {"$HOMER is not $HOME", "XDG_MUSIC_DIR=\"$HOMER/x\"\n", "MUSIC", "/home/u", nullptr},
@@ -68,6 +70,7 @@ const reader_case s_cases[] = {
     {"text after the value", "XDG_MUSIC_DIR=\"/no\"x\n", "MUSIC", "/home/u", nullptr},
     {"'#' glued to the value", "XDG_MUSIC_DIR=\"/no\"#x\n", "MUSIC", "/home/u", nullptr},
     {"a second word", "XDG_MUSIC_DIR=\"/no\" rm\n", "MUSIC", "/home/u", nullptr},
+    {"a word before '#'", "XDG_MUSIC_DIR=\"/no\" !x\n", "MUSIC", "/home/u", nullptr},
     {"no closing quote", "XDG_MUSIC_DIR=\"/no\n\"\n", "MUSIC", "/home/u", nullptr},
     {"escaped closing quote", "XDG_MUSIC_DIR=\"/no\\\"\n", "MUSIC", "/home/u", nullptr},
     {"CR LF ends a line", "XDG_MUSIC_DIR=\"/yes\"\r\nXDG_DOCUMENTS_DIR=\"/d\"\r\n", "MUSIC",
@@ -126,6 +129,7 @@ TEST_P(reader, finds_the_folder_of_the_last_well_formed_line)
     path_buffer out;
     std::memset(&out, 'J', sizeof out);
     user_dir_request request{c.name, &out, true};
+    begin_user_dirs(&request, 1);
     find_user_dirs(&request, 1, {bytes.data(), bytes.size()}, c.home);
     const std::string expected = c.expected == nullptr ? "" : c.expected;
     EXPECT_EQ(request.found, c.expected != nullptr);
@@ -141,5 +145,30 @@ INSTANTIATE_TEST_SUITE_P(user_dirs, reader, testing::ValuesIn(s_cases),
                              }
                              return name + "_" + std::to_string(param.index);
                          });
+
+// The start of a line too long to be read whole: the row it names is emptied, whatever came
+// before; any other line leaves the rows as they were.
+TEST(long_line, empties_the_row_it_names)
+{
+    const struct {
+        const char *start;
+        bool emptied;
+    } cases[] = {
+        {"XDG_MUSIC_DIR=\"/", true},    {"  \tXDG_MUSIC_DIR=\"$HOME/////", true},
+        {"XDG_MUSIC_DIR=\"", true},     {"XDG_DOCUMENTS_DIR=\"/", false},
+        {"# XDG_MUSIC_DIR=\"/", false}, {"XDG_MUSIC_DIR=/", false},
+        {"XDG_MUSIC", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        path_buffer out;
+        user_dir_request request{"MUSIC", &out, false};
+        begin_user_dirs(&request, 1);
+        find_user_dirs(&request, 1, "XDG_MUSIC_DIR=\"/before\"\n", "/home/u");
+        pass_over_long_line(&request, 1, c.start);
+        EXPECT_TRUE(request.found);
+        EXPECT_EQ(out.view(), c.emptied ? "" : "/before");
+    }
+}
 
 }  // namespace
