@@ -10,7 +10,8 @@
 //   interrupted_read  every other read is interrupted by a signal (EINTR) before it reads
 //   file_grows        the first read appends a line to CSIDL_FILE first, as another writer may
 //   replaced          the first open of a file named user-dirs.dirs renames CSIDL_FILE over it
-//                     first, as xdg-user-dirs-update does
+//                     first, as xdg-user-dirs-update does; with no_proc, the first open that
+//                     reads it, after the look at it (a stat, which this library does not see)
 //   keeps_replaced    every open of a file named user-dirs.dirs writes CSIDL_FILE anew and renames
 //                     it over that file first
 //   no_proc           opens below /proc/self/fd fail with ENOENT, as where /proc is not mounted
@@ -151,7 +152,7 @@ void log_open(int fd)
 
 int failing_open(const char *path, int flags, mode_t mode)
 {
-    if (ends_in(path, "user-dirs.dirs")) {
+    if (ends_in(path, "user-dirs.dirs") && ((flags & O_PATH) == 0 || !failing("no_proc"))) {
         replace(path);
     }
     if (failing("no_proc") && std::strncmp(path, "/proc/self/fd/", 14) == 0) {
