@@ -20,12 +20,20 @@ option(CSIDL_DIRTY "The sources have uncommitted changes: mark the version so" O
 
 # The changelog's lines, with the bytes that CMake's lists give a meaning made harmless: only
 # headings are read, so `[` and `]` become `<` and `>`.
+# An editor's byte order mark and blanks or a CR at the end of a heading change nothing.
 file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md start LIMIT 3 HEX)
+if(start STREQUAL "efbbbf")
+  string(SUBSTRING "${changelog}" 3 -1 changelog)
+endif()
+string(REGEX REPLACE "[ \t\r]+\n" "\n" changelog "${changelog}")
 string(REPLACE ";" "," changelog "${changelog}")
 string(REPLACE "[" "<" changelog "${changelog}")
 string(REPLACE "]" ">" changelog "${changelog}")
 string(REPLACE "\n" ";" changelog "${changelog}")
-set(dated "^## <([0-9]+\\.[0-9]+\\.[0-9]+)> - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+# A version's numbers have no leading zeros (Semantic Versioning): 1.01.0 is no version.
+set(number "(0|[1-9][0-9]*)")
+set(dated "^## <(${number}\\.${number}\\.${number})> - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
 set(sections)
 set(fenced OFF)
 set(unreleased_changes OFF)
@@ -67,7 +75,7 @@ if(NOT released_sections)
 endif()
 list(GET released_sections 0 release)
 string(REGEX REPLACE "${dated}" "\\1" last "${release}")
-string(REGEX REPLACE "${dated}" "\\2-\\3-\\4" last_date "${release}")
+string(REGEX REPLACE "${dated}" "\\5-\\6-\\7" last_date "${release}")
 set(CSIDL_RELEASE_COMMIT "")
 set(CSIDL_DEV_COUNT 0)
 set(dev_mark dev.nogit)
@@ -80,12 +88,14 @@ if(CSIDL_GIT)
   if(NOT failed)
     list(GET repository 0 top)
     list(GET repository 1 shallow)
-    file(REAL_PATH ${PROJECT_SOURCE_DIR} source_dir)
-    file(REAL_PATH ${top} top)
+    get_filename_component(source_dir ${PROJECT_SOURCE_DIR} REALPATH)  # CMake 3.18 has no REAL_PATH
+    get_filename_component(top ${top} REALPATH)
   endif()
   if(NOT failed AND top STREQUAL source_dir AND shallow STREQUAL "false")
-    execute_process(COMMAND ${CSIDL_GIT} log -1 --format=%H "-S## [${last}] - ${last_date}"
-                            -- CHANGELOG.md
+    # The commit that wrote the heading as a heading, a line of its own: not one whose notes
+    # quote it.
+    string(REPLACE "." "\\." heading "^## \\[${last}] - ${last_date}[ \t\r]*$")
+    execute_process(COMMAND ${CSIDL_GIT} log -1 --format=%H "-G${heading}" -- CHANGELOG.md
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE CSIDL_RELEASE_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(CSIDL_RELEASE_COMMIT)
@@ -127,9 +137,9 @@ set(CSIDL_VERSION_QUAD ${version_core}.${CSIDL_DEV_COUNT})
 
 # The date: of the release, or of the last one; a real day of the calendar.
 string(REGEX MATCH "${dated}" release "${release}")
-set(year ${CMAKE_MATCH_2})
-set(month_text ${CMAKE_MATCH_3})
-set(day_text ${CMAKE_MATCH_4})
+set(year ${CMAKE_MATCH_5})
+set(month_text ${CMAKE_MATCH_6})
+set(day_text ${CMAKE_MATCH_7})
 set(CSIDL_RELEASE_DATE ${year}-${month_text}-${day_text})
 math(EXPR month "1${month_text} - 100")
 math(EXPR day "1${day_text} - 100")
@@ -141,7 +151,7 @@ if((by_4 EQUAL 0 AND NOT by_100 EQUAL 0) OR by_400 EQUAL 0)
   list(REMOVE_AT month_days 1)
   list(INSERT month_days 1 29)
 endif()
-if(month LESS 1 OR month GREATER 12)
+if(month LESS 1 OR month GREATER 12 OR year LESS 1970)  # a package's files are dated from 1970
   message(FATAL_ERROR "CHANGELOG.md dates ${last} ${CSIDL_RELEASE_DATE}, which is no date")
 endif()
 math(EXPR month_index "${month} - 1")

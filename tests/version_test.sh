@@ -18,7 +18,11 @@ CMAKE
 # what the module prints, or its error, holds EXPECTED.
 check() {
     mkdir -p "$work/tree"
-    printf '# Changelog\n\n%s\n' "$2" >"$work/tree/CHANGELOG.md"
+    if [[ $2 == $'\xef\xbb\xbf'* ]]; then
+        printf '%s\n' "$2" >"$work/tree/CHANGELOG.md"  # the mark starts the file
+    else
+        printf '# Changelog\n\n%s\n' "$2" >"$work/tree/CHANGELOG.md"
+    fi
     local major minor patch output
     IFS=. read -r major minor patch <<<"$1"
     output=$("$cmake" -DPROJECT_SOURCE_DIR="$work/tree" -DPROJECT_VERSION="$1" \
@@ -53,6 +57,10 @@ check 1.2.0 '## [Unreleased]
 ## [1.1.0] - 2026-12-20
 ```
 ## [1.0.0] - 2026-11-01' "1.2.0-dev.nogit 1.2.0~dev.nogit 1.2.0.0 OFF 2026-11-01"
+# A version's numbers have no leading zeros; a byte order mark and blanks after a heading are
+# nothing.
+check 1.1.0 "## [1.01.0] - 2026-12-20" "CHANGELOG.md has no section"
+check 1.1.0 $'\xef\xbb\xbf'"## [1.1.0] - 2026-12-20 "$'\r' "1.1.0 1.1.0 1.1.0.0 ON 2026-12-20"
 # Uncommitted changes: the version cannot pass for the release, and sorts before it.
 check 1.1.0 "## [1.1.0] - 2026-12-20" "1.1.0-dirty 1.1.0~dirty 1.1.0.0 ON" -DCSIDL_DIRTY=ON
 # Changes since the release that project() still names: the build would pose as that release.
@@ -62,7 +70,7 @@ check 1.1.0 "## [Unreleased]
 check 1.1.0 "## [1.0.0] - 2026-11-01" "newest section is neither [Unreleased] nor 1.1.0's"
 check 1.0.0 "## [Unreleased]" "CHANGELOG.md has no dated section"
 # Dates that are no days of the calendar.
-for date in 2026-02-29 2026-02-31 2026-13-01 2026-00-10 2026-04-31 2026-01-00 2100-02-29; do
+for date in 2026-02-29 2026-02-31 2026-13-01 2026-00-10 2026-04-31 2026-01-00 2100-02-29 1969-12-31; do
     check 1.0.0 "## [1.0.0] - $date" "CHANGELOG.md dates 1.0.0 $date, which is no date"
 done
 
@@ -74,9 +82,10 @@ git_in() { git -C "$tree" -c user.name=t -c user.email=t@example.org "$@" >/dev/
 git_in init -q
 printf '# Changelog\n\n## [1.0.0] - 2026-11-01\n' >"$tree/CHANGELOG.md"
 git_in add CHANGELOG.md && git_in commit -qm release
+# A change whose notes quote a release's heading is not that release.
 for n in 1 2; do
-    printf '# Changelog\n\n## [Unreleased]\n- change %s\n## [1.0.0] - 2026-11-01\n' "$n" \
-        >"$tree/CHANGELOG.md"
+    printf '# Changelog\n\n## [Unreleased]\n- change %s, quoting `## [1.0.0] - 2026-11-01`\n## [1.0.0] - 2026-11-01\n' \
+        "$n" >"$tree/CHANGELOG.md"
     git_in commit -qam "change $n"
     output=$("$cmake" -DPROJECT_SOURCE_DIR="$tree" -DPROJECT_VERSION=1.1.0 \
         -DPROJECT_VERSION_MAJOR=1 -DPROJECT_VERSION_MINOR=1 -DPROJECT_VERSION_PATCH=0 \
