@@ -1,107 +1,189 @@
 #!/usr/bin/env bash
-# Builds this commit's release into one directory: the .deb and the .tar.gz of the POSIX program,
+# Builds a commit's release into one directory: the .deb and the .tar.gz of the POSIX program,
 # built with Debian's default flags and every hardening feature, the zip of the Windows program,
 # their SHA256SUMS, and BUILDINFO, the record of what made them (the commit, the Debian release,
-# the packages of the compilers and tools, the flags): what a rebuilder installs to get the same
-# bytes. The same commit gives the same bytes wherever, whenever and by whomever it is built
-# (tests/reproducible_test.sh): the builder's environment is not passed on (CC, CXX, *FLAGS,
-# DEB_*, SOURCE_DATE_EPOCH), the compilers are named exactly, and a configuration that would
-# change Debian's flags (/etc/dpkg/buildflags.conf) stops the release.
-# Needs git, CMake 3.25, g++, dpkg-dev, file, devscripts (hardening-check), g++-mingw-w64-i686
-# and, but for root, fakeroot.
+# the packages of the compilers and tools, the flags of each compile and link): what a rebuilder
+# installs to get the same bytes. The same commit gives the same bytes wherever, whenever and by
+# whomever it is built (tests/reproducible_test.sh):
+#   - the release is built from a copy of the commit in a directory of release.sh's own, never
+#     from the working tree (--dirty: the working tree's tracked files, marked so), so that no
+#     hidden edit, untracked file or earlier build output reaches it;
+#   - release.sh runs itself again in an empty environment (PATH, HOME, LC_ALL=C, TZ=UTC), so
+#     that nothing of the builder's (CC, CXX, *FLAGS, DEB_*, GIT_*, GCC_*, the locale, TMPDIR,
+#     a wrapper earlier in PATH) reaches git, the build or the record;
+#   - the compilers are named exactly, MinGW's threads variant whatever the system's alternative
+#     says, and a configuration that would change Debian's flags (/etc/dpkg/buildflags.conf)
+#     stops the release.
+# --rebuild builds a published release again from its commit with today's safeguards, and holds
+# its packages to the sums that the repository keeps for it (releases/VERSION/SHA256SUMS).
+# Needs git, CMake 3.25, g++, dpkg-dev, file, devscripts (hardening-check), g++-mingw-w64-i686,
+# util-linux (flock) and, but for root, fakeroot.
 # Usage: release.sh [--dirty] [DIR]
+#        release.sh --rebuild VERSION DIR
 #   DIR       where the release goes (default: build/packages), taken from the current directory:
 #             a new or empty directory, or one that release.sh made before (it holds its mark,
-#             .csidl-release, and nothing else but what that lists); anything else stops it
-#             before it changes anything
-#   --dirty   build a tree with uncommitted changes, with a version marked so (x.y.z-dirty), which
-#             cannot pass for the release
+#             .csidl-release, and nothing else but the plain file names that the mark lists);
+#             anything else stops it before it changes anything. One release.sh at a time.
+#   --dirty   build the working tree's tracked files with their uncommitted changes, with a
+#             version marked so (x.y.z-dirty), which cannot pass for the release
 set -euo pipefail
 die() { echo "release.sh: $*" >&2; exit 1; }
-usage() { echo "usage: release.sh [--dirty] [DIR]" >&2; exit 2; }
+usage() { echo "usage: release.sh [--dirty] [DIR] | release.sh --rebuild VERSION DIR" >&2; exit 2; }
+readonly clean_path=/usr/sbin:/usr/bin:/sbin:/bin
 
-dirty=OFF
-if [[ ${1:-} == --dirty ]]; then
-    dirty=ON
-    shift
-fi
+dirty=OFF rebuild=
+case ${1:-} in
+--dirty) dirty=ON; shift ;;
+--rebuild) (($# == 3)) || usage; rebuild=$2; shift 2 ;;
+esac
 (($# <= 1)) || usage
 [[ ${1:-} != -* ]] || usage
-source_dir=$(cd "$(dirname "$0")" && pwd -P)
-out=$(realpath -m -- "${1:-$source_dir/build/packages}")
+[[ -z $rebuild || $rebuild =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] ||
+    die "$rebuild is no version"
+
+# Once, in the builder's environment: where the sources and DIR are. Then again in an empty one.
+if [[ ${CSIDL_RELEASE_ENVIRONMENT:-} != clean ]]; then
+    source_dir=$(cd "$(dirname "$0")" && pwd -P)
+    out=$(realpath -m -- "${1:-$source_dir/build/packages}")
+    args=()
+    [[ $dirty == ON ]] && args+=(--dirty)
+    [[ -n $rebuild ]] && args+=(--rebuild "$rebuild")
+    exec env -i PATH="$clean_path" HOME="${HOME:-/nonexistent}" LC_ALL=C TZ=UTC \
+        CSIDL_RELEASE_ENVIRONMENT=clean CSIDL_RELEASE_SOURCES="$source_dir" \
+        bash "$source_dir/release.sh" "${args[@]}" "$out"
+fi
+source_dir=$CSIDL_RELEASE_SOURCES
+out=$1
+umask 022  # the packages' files and directories are 644 and 755 whoever builds them
 readonly mark=.csidl-release
 
-# The directory: new, empty, or release.sh's own, holding nothing it did not make.
-if [[ -e $out || -L $out ]]; then
+# The directory: new, empty, or release.sh's own, holding nothing but the files its mark lists.
+# The mark lists plain file names, each ended by a NUL, compared whole: a name with a slash, a
+# dot name or a control byte is none that release.sh writes, and stops it.
+# One release.sh at a time: it holds a lock on the directory from this look to its last write.
+lock() {
+    exec 9<"$out"
+    flock -n 9 || die "another release.sh is writing into $out"
+}
+listed=()
+new_dir=no
+if [[ ! -e $out && ! -L $out ]]; then
+    new_dir=yes
+else
     [[ -d $out && ! -L $out ]] || die "$out is not a directory"
-    while IFS= read -r -d '' entry; do
-        name=${entry#"$out"/}
-        [[ -f $out/$mark ]] || die "$out is not empty and release.sh did not make it: name a new or empty directory"
-        [[ $name == "$mark" ]] || { [[ -f $entry && ! -L $entry ]] && grep -qxF -- "$name" "$out/$mark"; } ||
-            die "$out holds $name, which release.sh did not make: nothing was changed"
-    done < <(find "$out" -mindepth 1 -maxdepth 1 -print0)
+    lock
 fi
+if [[ -e $out/$mark || -L $out/$mark ]]; then
+    [[ -f $out/$mark && ! -L $out/$mark ]] || die "$out/$mark is not release.sh's mark: nothing was changed"
+    while IFS= read -r -d '' name; do
+        [[ -n $name && $name != . && $name != .. && $name != "$mark" && $name != */* &&
+            $name != *[[:cntrl:]]* ]] || die "$out/$mark lists $(printf '%q' "$name"), which release.sh never writes: nothing was changed"
+        listed+=("$name")
+    done <"$out/$mark"
+    # Each name ended by a NUL, the last one too.
+    [[ ! -s $out/$mark || $(tail -c 1 "$out/$mark" | od -An -tx1) == " 00" ]] ||
+        die "$out/$mark is not release.sh's mark: nothing was changed"
+fi
+while IFS= read -r -d '' entry; do
+    name=${entry#"$out"/}
+    [[ -f $out/$mark ]] || die "$out is not empty and release.sh did not make it: name a new or empty directory"
+    [[ $name == "$mark" ]] && continue
+    found=no
+    for known in "${listed[@]}"; do [[ $name == "$known" ]] && found=yes; done
+    [[ $found == yes && -f $entry && ! -L $entry ]] ||
+        die "$out holds $(printf '%q' "$name"), which release.sh did not make: nothing was changed"
+done < <([[ $new_dir == yes ]] || find "$out" -mindepth 1 -maxdepth 1 -print0)
 
-# The sources: a commit, unless --dirty says otherwise.
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+
+# The sources: a copy of the commit, with its history for the version, in release.sh's own
+# directory. A rebuild takes the commit that dated the release's section.
 cd "$source_dir"
-commit=none
-if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$source_dir" ]]; then
+[[ $(git rev-parse --show-toplevel 2>/dev/null) == "$source_dir" ]] ||
+    die "$source_dir is not a git work tree: a release is built from a commit"
+sums=
+if [[ -n $rebuild ]]; then
+    sums=$source_dir/releases/$rebuild/SHA256SUMS
+    [[ -f $sums ]] || die "the repository keeps no sums of $rebuild (releases/$rebuild/SHA256SUMS)"
+    commit=$(git log -1 --format=%H -G"^## \\[${rebuild//./\\.}] - [0-9-]*[ 	]*\$" -- CHANGELOG.md)
+    [[ -n $commit ]] || die "no commit dated the section of $rebuild"
+else
     commit=$(git rev-parse HEAD)
     if [[ -n $(git status --porcelain --untracked-files=no) && $dirty == OFF ]]; then
         die "uncommitted changes to tracked files: commit them, or give --dirty for a build marked as not the commit's"
     fi
-elif [[ $dirty == OFF ]]; then
-    die "$source_dir is not a git work tree: a release is built from a commit (--dirty builds it anyway, marked)"
 fi
+tree=$staging/csidl
+git clone -q --shared --no-checkout -- "$source_dir" "$tree"
+git -C "$tree" checkout -q --detach "$commit"
+if [[ $dirty == ON ]]; then
+    git ls-files -z --deleted | (cd "$tree" && xargs -0 -r rm -f --)
+    git ls-files -z --cached | tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
+        tar -xf - -C "$tree"
+fi
+cd "$tree"
 
-# Everything below runs with nothing of the builder's environment but where the programs are.
-clean_env=(env -i "PATH=/usr/sbin:/usr/bin:/sbin:/bin" "HOME=${HOME:-/nonexistent}" LC_ALL=C TZ=UTC)
-umask 022  # the packages' files and directories are 644 and 755 whoever builds them
-staging=$(mktemp -d)
-trap 'rm -rf "$staging"' EXIT
+# Debian's own flags, or no release: the commit's build asks dpkg-buildflags, which a
+# buildflags.conf would change (a commit from before this check does not look itself).
+status=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --status 2>&1) ||
+    die "dpkg-buildflags failed: $status"
+! grep -E '^[A-Z]+FLAGS \[[a-z]+\]' <<<"$status" | grep -qv '\[vendor\]$' ||
+    die "dpkg-buildflags does not give Debian's own flags: a buildflags.conf sets them"
+# MinGW's compilers by their threads variant, whatever the system's alternative says: a commit
+# that names the compiler by the alternative's name finds this one first.
+mkdir "$staging/bin"
+for tool in g++ gcc; do
+    ln -s "/usr/bin/i686-w64-mingw32-$tool-win32" "$staging/bin/i686-w64-mingw32-$tool"
+done
+build_env=(env "PATH=$staging/bin:$clean_path")
 # The archives record their files' owner: root's, whoever packs them.
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(fakeroot)
 
+echo "Building $(git log -1 --format='%h (%cs)') in $tree, about half a minute..."
 for preset in release release-windows-x86; do
-    "${clean_env[@]}" cmake --preset "$preset" --fresh -DCSIDL_DIRTY="$dirty" >"$staging/$preset.log" ||
+    "${build_env[@]}" cmake --preset "$preset" --fresh -DCSIDL_DIRTY="$dirty" >"$staging/$preset.log" 2>&1 ||
         { cat "$staging/$preset.log" >&2; die "the $preset configure failed"; }
-    "${clean_env[@]}" cmake --build --preset "$preset" >>"$staging/$preset.log" ||
+    "${build_env[@]}" cmake --build --preset "$preset" >>"$staging/$preset.log" 2>&1 ||
         { cat "$staging/$preset.log" >&2; die "the $preset build failed"; }
-    "${clean_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$staging/$preset" \
-        >>"$staging/$preset.log" || { cat "$staging/$preset.log" >&2; die "packing $preset failed"; }
+    "${build_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$staging/$preset" \
+        >>"$staging/$preset.log" 2>&1 || { cat "$staging/$preset.log" >&2; die "packing $preset failed"; }
 done
 # A released program has every hardening feature that Debian's flags give on every release of
 # Debian, or there is no release: PIE, stack protector, fortify, relro and immediate binding.
 # The rest of what hardening-check reports (control flow and branch protection, which the
-# newer releases add on some architectures) goes into the record.
-hardening-check build/release/csidl >"$staging/hardening" || true
+# newer releases add on some architectures) goes into the record. A rebuild says what its
+# release lacks, and goes on: it checks the published bytes, whatever they are.
+hardening-check build/release/csidl >"$staging/hardening" 2>&1 || true
 for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
     'Read-only relocations' 'Immediate binding'; do
-    grep -q "^ $feature: yes" "$staging/hardening" ||
-        { cat "$staging/hardening" >&2; die "build/release/csidl lacks hardening: $feature"; }
+    grep -q "^ $feature: yes" "$staging/hardening" && continue
+    [[ -n $rebuild ]] || { cat "$staging/hardening" >&2; die "build/release/csidl lacks hardening: $feature"; }
+    echo "release.sh: $rebuild lacks hardening: $feature" >&2
 done
 
-# The record of what made the release, from the tools that the builds used.
-cache() { sed -n "s|^$2:[A-Z]*=||p" "build/$1/CMakeCache.txt" | sed "s|$source_dir|<source>|g"; }
+# The record of what made the release: the tools that the builds ran and the libraries that
+# make the compressed bytes, as dpkg knows their packages, and each compile's and link's flags.
+mask() { sed "s|$tree|<source>|g"; }
 compiler_of() { sed -n "s|^set(CMAKE_$2_COMPILER \"\(.*\)\")|\1|p" build/"$1"/CMakeFiles/*/CMake"$2"Compiler.cmake; }
-flags_of() {
-    local type
-    type=$(cache "$1" CMAKE_BUILD_TYPE | tr '[:lower:]' '[:upper:]')
-    printf '%s %s\n' "$(cache "$1" CMAKE_CXX_FLAGS)" "$(cache "$1" "CMAKE_CXX_FLAGS_$type")" |
-        sed 's/^ *//; s/ *$//'
-
+compile_flags_of() {  # the flags of each of the program's compiles, as make runs them
+    sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' build/"$1"/CMakeFiles/csidl.dir/flags.make |
+        tr '\n' ' ' | sed 's/^ *//; s/ *$//' | mask
 }
-package_of() {  # the package that holds FILE, as dpkg knows it
+link_of() {  # the link's flags, without the compiler that runs it and the files it links
+    tail -n 1 build/"$1"/CMakeFiles/csidl.dir/link.txt | sed 's/ -o csidl[^ ]* .*//; s/^[^ ]* //' | mask
+}
+package_of() {  # the package that holds FILE, as dpkg knows it (with its architecture)
     local file
     file=$(realpath -e -- "$1" 2>/dev/null) || return 0
-    { dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true; } | sed -n '1s/:.*//p'
+    { dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true; } | sed -n '1s/: .*//p'
 }
 tools() {
     local compiler part found
     for compiler in "$(compiler_of release CXX)" "$(compiler_of release-windows-x86 CXX)"; do
-        echo "$compiler"
-        for part in cc1plus ld as; do
+        realpath -e -- "$compiler"
+        for part in cc1plus collect2 lto1 lto-wrapper ld as; do
             found=$("$compiler" -print-prog-name="$part")
             [[ $found == */* ]] || found=$(command -v "$found" || true)
             echo "$found"
@@ -112,11 +194,12 @@ tools() {
         "$compiler" -print-libgcc-file-name
     done
     compiler_of release-windows-x86 RC
-    command -v cmake cpack dpkg-buildflags dpkg-shlibdeps file strip
+    command -v cmake cpack dpkg-buildflags dpkg-shlibdeps dpkg-deb file strip gzip
+    ldd "$(command -v cpack)" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -E 'libarchive|libz\.|liblzma|libbz2|libzstd'
 }
 version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Version)
 {
-    echo "Format: csidl build record 1"
+    echo "Format: csidl build record 2"
     echo "Source: csidl"
     echo "Version: $version"
     echo "Commit: $commit"
@@ -126,28 +209,34 @@ version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Ver
     echo "Build-Architecture: $(dpkg --print-architecture)"
     echo "Installed-Build-Depends:"
     while read -r tool; do package_of "$tool"; done < <(tools) | sort -u | while read -r package; do
-        dpkg-query -W -f=' ${Package} (= ${Version})\n' "$package"
+        dpkg-query -W -f=' ${binary:Package} (= ${Version})\n' "$package"
     done
     for preset in release release-windows-x86; do
-        echo "Compiler-$preset: $(compiler_of "$preset" CXX)"
-        echo "CXXFLAGS-$preset: $(flags_of "$preset")"
-        echo "LDFLAGS-$preset: $(cache "$preset" CMAKE_EXE_LINKER_FLAGS)"
+        echo "Compiler-$preset: $(realpath -e -- "$(compiler_of "$preset" CXX)")"
+        echo "Compile-$preset: $(compile_flags_of "$preset")"
+        echo "Link-$preset: $(link_of "$preset")"
     done
     echo "Hardening:"
     sed -n 's/^ */ /; /: /p' "$staging/hardening"
 } >"$staging/BUILDINFO"
 
 # Only now is the directory changed: what release.sh made before goes, and the new release in.
-if [[ -f $out/$mark ]]; then
-    while IFS= read -r name; do rm -f -- "${out:?}/$name"; done <"$out/$mark"
-    rm -f -- "${out:?}/$mark"
+if [[ $new_dir == yes ]]; then
+    mkdir -p -- "$(dirname "$out")"
+    mkdir -- "$out" 2>/dev/null || die "$out was made by another while release.sh built: nothing was changed"
+    lock
 fi
-mkdir -p "$out"
+for name in "${listed[@]}"; do rm -f -- "${out:?}/$name"; done
+rm -f -- "${out:?}/$mark"
 find "$staging" -maxdepth 2 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
     -exec cp {} "$out" \;
 cp "$staging/BUILDINFO" "$out"
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip BUILDINFO >SHA256SUMS)
-made=$(cd "$out" && ls -A)
-printf '%s\n' "$made" >"$out/$mark"
+(cd "$out" && find . -mindepth 1 -maxdepth 1 -type f -printf '%f\0' | sort -z) >"$staging/mark"
+cp "$staging/mark" "$out/$mark"
 echo "$out:"
 cat "$out/SHA256SUMS"
+if [[ -n $rebuild ]]; then
+    echo "Against the published sums of $rebuild:"
+    (cd "$out" && sha256sum -c -- "$sums") || die "the rebuild of $rebuild differs from the published packages"
+fi

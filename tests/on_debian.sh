@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # Runs the README's commands, exactly as the README writes them, in a fresh Debian system: a
 # minbase RELEASE (bookworm, trixie, bullseye...) made by mmdebstrap or debootstrap from the
-# Debian mirror that this machine's apt sources name, with only cmake, g++ and make added, and
-# the sources of HEAD (git archive, not the work tree) copied in. Entered with chroot, with
+# Debian mirror that this machine's apt sources name, with only cmake, g++, make and git added,
+# and a git clone of this repository at HEAD (not the work tree), as a newcomer starts; or, for
+# `run-without-git`, without git and with the sources of HEAD only (git archive), as from a
+# source archive. Entered with chroot, with
 # /proc, /dev, /dev/pts and a private /dev/shm mounted. After the run command, the report it
 # built must be 57 lines in table order.
 #
 # The host is out of reach: the system is made and entered in a mount namespace and a PID
 # namespace of the run's own, with private propagation, so no mount reaches the host and none
 # outlives the run. Killed, even with SIGKILL, the run's namespaces end with it, and the next run
-# removes what it left (`on_debian.sh clean` does only that). SIGINT and SIGTERM stop it within
+# removes what it left (`on_debian.sh clean` does only that): only a directory that this user
+# owns, no link, holding the mark that a run writes, which this user owns too; any other is named
+# and left alone. Temporary files of the bootstrap live in the run's directory. SIGINT and SIGTERM stop it within
 # seconds in every phase; its cleanup then ignores further signals. Files are deleted only in
 # the run's own directory, only where nothing is mounted below it, and never across file systems.
 # Needs root.
-# Usage: on_debian.sh RELEASE [all|run]   (all: both commands, the default; run: the first)
+# Usage: on_debian.sh RELEASE [all|run|run-without-git]
+#          all: both commands, the default; run: the first; run-without-git: the first, from a
+#          source archive in a system without git
+
 #        on_debian.sh clean                (remove what killed runs left)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 readonly top
 readonly runs_dir=${TMPDIR:-/var/tmp}
+[[ $runs_dir == /* && $runs_dir != *[[:cntrl:]]* ]] ||
+    { echo "TMPDIR must be an absolute path without control bytes" >&2; exit 1; }
 readonly run_mark=csidl-on-debian.pid  # in a run's directory: the process that made it
 
-usage() { echo "usage: $0 RELEASE [all|run] | $0 clean" >&2; exit 2; }
+usage() { echo "usage: $0 RELEASE [all|run|run-without-git] | $0 clean" >&2; exit 2; }
 if [[ $(id -u) -ne 0 ]]; then
     echo "$0 needs root: it makes a Debian system and enters it with chroot." >&2
     exit 1
@@ -53,7 +62,11 @@ remove_run_dir() {
 clean_remains() {
     local dir pid
     for dir in "$runs_dir"/csidl-*.??????; do
-        [[ -f $dir/$run_mark && ! -L $dir ]] || continue
+        [[ -e $dir/$run_mark || -L $dir/$run_mark ]] || continue
+        if [[ -L $dir || ! -O $dir || -L $dir/$run_mark || ! -f $dir/$run_mark || ! -O $dir/$run_mark ]]; then
+            echo "== left alone, not a run's of this user: $dir"
+            continue
+        fi
         pid=$(<"$dir/$run_mark")
         [[ $pid =~ ^[0-9]+$ ]] || continue
         if [[ -d /proc/$pid && $(tr '\0' ' ' <"/proc/$pid/cmdline") == *on_debian.sh* ]]; then
@@ -67,8 +80,8 @@ clean_remains() {
 # --- Inside the run's own namespaces (PID 1 of its PID namespace) -----------------------------
 if [[ ${1:-} == --inside ]]; then
     (($$ == 1)) || { echo "$0 --inside: not the first process of a PID namespace" >&2; exit 1; }
-    work=$2 release=$3
-    shift 3
+    work=$2 release=$3 sources=$4
+    shift 4
     commands=("$@")
     root=$work/root
     mounted=()
@@ -99,18 +112,27 @@ if [[ ${1:-} == --inside ]]; then
         wait $!
     }
 
-    echo "== Debian $release from $mirror into $root"
+    packages=cmake,g++,make
+    [[ $sources == archive ]] || packages+=,git
+    echo "== Debian $release from $mirror into $root, with $packages (a minute or two)"
+    # The bootstrap's own temporary files (mmdebstrap's keyring) go with the run's directory.
+    export TMPDIR=$work/tmp
+    mkdir "$TMPDIR"
     if command -v mmdebstrap >/dev/null; then
-        run mmdebstrap --quiet --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror"
+        run mmdebstrap --quiet --variant=minbase --include="$packages" "$release" "$root" "$mirror"
     elif command -v debootstrap >/dev/null; then
-        run debootstrap --variant=minbase --include=cmake,g++,make "$release" "$root" "$mirror" >/dev/null
+        run debootstrap --variant=minbase --include="$packages" "$release" "$root" "$mirror" >/dev/null
     else
         echo "neither mmdebstrap nor debootstrap is installed (Debian: apt-get install mmdebstrap)" >&2
         exit 1
     fi
 
-    mkdir -p "$root/root/csidl"
-    git -C "$top" archive --format=tar HEAD | tar -x -C "$root/root/csidl"
+    if [[ $sources == archive ]]; then
+        mkdir -p "$root/root/csidl"
+        git -C "$top" archive --format=tar HEAD | tar -x -C "$root/root/csidl"
+    else
+        git clone -q --no-hardlinks "$top" "$root/root/csidl"
+    fi
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"
     mount_in() {  # mount_in TARGET MOUNT-ARGUMENTS...
         local target=$root$1
@@ -149,7 +171,9 @@ if [[ $1 == clean ]]; then
 fi
 release=$1
 what=${2:-all}
-[[ $what == all || $what == run ]] || usage
+[[ $what == all || $what == run || $what == run-without-git ]] || usage
+sources=clone
+[[ $what != run-without-git ]] || sources=archive
 
 # The Debian mirror of this machine's own release, from its apt sources (deb822 or one-line).
 host_mirror() {
@@ -178,7 +202,7 @@ readme_command() {
                         inside' "$top/README.md"
 }
 commands=("$(readme_command '**Run command**')")
-[[ $what == run ]] || commands+=("$(readme_command '**Test command**')")
+[[ $what != all ]] || commands+=("$(readme_command '**Test command**')")
 for command in "${commands[@]}"; do
     [[ -n $command ]] || { echo "the README's command is missing" >&2; exit 1; }
 done
@@ -191,7 +215,7 @@ echo $$ >"$work/$run_mark"
 # signal), and the namespace's first process with unshare (--kill-child), and all of the
 # namespace's processes with it: nothing of the run outlives this script, whatever kills it.
 setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
-    bash "$0" --inside "$work" "$release" "${commands[@]}" &
+    bash "$0" --inside "$work" "$release" "$sources" "${commands[@]}" &
 namespace=$!
 # A signal here goes to the run's first process, which stops the run and cleans up; this script
 # then waits for it, ignoring further signals.

@@ -58,7 +58,16 @@ wait_for 30 nothing_left ||
 [[ $(stat -c '%F %t:%T' /dev/null) == "character special file 1:3" ]] || fail "/dev/null is gone"
 [[ $(devices) == "$devices_before" ]] || fail "the host's /dev changed: $(diff <(echo "$devices_before") <(devices))"
 [[ -n $(find "$runs" -mindepth 1 -maxdepth 1 -name 'csidl-*') ]] || fail "the killed run left nothing to clean"
-TMPDIR=$runs bash "$TESTS_DIR/on_debian.sh" clean
+# Beside them, another user's directory of the same name and mark, whose process is gone: it is
+# not this run's to remove, and is named.
+stranger=$runs/csidl-$release.OTHERS
+mkdir "$stranger"
+echo 999999999 >"$stranger/csidl-on-debian.pid"
+chown -R 65534 "$stranger"
+TMPDIR=$runs bash "$TESTS_DIR/on_debian.sh" clean >"$log" 2>&1
+[[ -d $stranger ]] || fail "another user's directory was removed"
+in_log "left alone, not a run's of this user: $stranger" || fail "the stranger's directory was not named: $(cat "$log")"
+rm -rf "$stranger"
 [[ -z $(find "$runs" -mindepth 1 -maxdepth 1) ]] || fail "the remains were not removed: $(ls -A "$runs")"
 echo "SIGKILL during the build: nothing mounted or running is left, /dev is whole, the remains are removed"
 

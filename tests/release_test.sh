@@ -33,8 +33,29 @@ refused out "$work/elsewhere/out is not empty" "$work/elsewhere"
 ln -s "$work/theirs" "$work/link"
 refused "$work/link" "$work/theirs is not empty"  # a link is taken to where it leads
 mkdir "$work/ours"
-printf '%s\n' SHA256SUMS >"$work/ours/.csidl-release"
+printf '%s\0' SHA256SUMS >"$work/ours/.csidl-release"
 touch "$work/ours/SHA256SUMS" "$work/ours/NOTES"
 refused "$work/ours" "$work/ours holds NOTES, which release.sh did not make"
+# A name in the mark is one plain file name, compared whole: one that leads out of the
+# directory, or holds a newline, is no name that release.sh writes.
+echo keep >"$work/keep.txt"
+printf '%s\0' SHA256SUMS ../keep.txt >"$work/ours/.csidl-release"
+rm "$work/ours/NOTES"
+refused "$work/ours" "lists ../keep.txt, which release.sh never writes"
+printf '%s\0' SHA256SUMS $'my notes\nBUILDINFO' >"$work/ours/.csidl-release"
+refused "$work/ours" "lists \$'my notes\\nBUILDINFO', which release.sh never writes"
+printf '%s\n' SHA256SUMS BUILDINFO >"$work/ours/.csidl-release"  # not NUL-separated
+refused "$work/ours" "is not release.sh's mark"
+printf '%s\0' SHA256SUMS BUILDINFO >"$work/ours/.csidl-release"
+touch "$work/ours/my notes"$'\n'BUILDINFO
+refused "$work/ours" "holds \$'my notes\\nBUILDINFO', which release.sh did not make"
+rm "$work/ours/my notes"$'\n'BUILDINFO
+# One release.sh at a time in a directory: a second one stops.
+(flock 9 && touch "$work/locked" && sleep 30) 9<"$work/ours" &
+locker=$!
+while [[ ! -e $work/locked ]]; do sleep 0.1; done
+rm "$work/locked"
+refused "$work/ours" "another release.sh is writing into $work/ours"
+kill "$locker"
 echo change >>"$clone/README.md"
 refused "$work/new" "uncommitted changes to tracked files"

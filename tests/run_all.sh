@@ -14,4 +14,6 @@ for suite in native native-asan fuzz windows-x86; do
     cmake --workflow --preset "$suite"
 done
 bash tests/reproducible_test.sh
+bash tests/release_sources_test.sh
+bash tests/rebuild_test.sh
 echo "Every suite passed."

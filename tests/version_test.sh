@@ -83,6 +83,7 @@ git_in init -q
 printf '# Changelog\n\n## [1.0.0] - 2026-11-01\n' >"$tree/CHANGELOG.md"
 git_in add CHANGELOG.md && git_in commit -qm release
 # A change whose notes quote a release's heading is not that release.
+# shellcheck disable=SC2016 # the backquotes are the notes' own
 for n in 1 2; do
     printf '# Changelog\n\n## [Unreleased]\n- change %s, quoting `## [1.0.0] - 2026-11-01`\n## [1.0.0] - 2026-11-01\n' \
         "$n" >"$tree/CHANGELOG.md"
