@@ -13,6 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-2000}
 rounds=20
+for tool in valgrind:valgrind hyperfine:hyperfine python3:python3 dpkg-buildflags:dpkg-dev; do
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "bench/run.sh needs ${tool%%:*}: apt-get install ${tool#*:} (Debian, Ubuntu)" >&2; exit 1; }
+done
+echo "Two builds, then each program ${runs} times per account under hyperfine: about a minute"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,7 +5,9 @@
 #              tree, build type None, the install prefix /usr, and Debian's build flags with all
 #              hardening on (dpkg-buildflags)
 #   clang      a plain configure with clang++, in a build directory outside the tree
-# Usage: packager_build.sh debhelper|clang
+#   page CXX   BUILDING.md's commands for a distribution's build, as the page writes them, with
+#              the compiler CXX and no flags (build type None: -O0), in a clone of HEAD
+# Usage: packager_build.sh debhelper|clang|page CXX
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -36,7 +38,19 @@ clang)
     build=$work/build
     configure=(-DCMAKE_CXX_COMPILER=clang++)
     ;;
-*) echo "usage: $0 debhelper|clang" >&2; exit 2 ;;
+page)
+    [[ -n ${2:-} ]] || { echo "usage: $0 page CXX" >&2; exit 2; }
+    commands=$(awk '/^## A distribution.s build/ { found = 1 } found && /^```sh$/ { inside = 1; next }
+                    inside && /^```$/ { exit } inside' BUILDING.md)
+    [[ -n $commands ]] || { echo "BUILDING.md's commands for a distribution's build are missing" >&2; exit 1; }
+    git clone -q . "$work/csidl"
+    cd "$work/csidl"
+    echo "$commands"
+    env -u CXXFLAGS -u LDFLAGS CXX="$2" CTEST_OUTPUT_ON_FAILURE=1 bash -euo pipefail -c "$commands"
+    find staging -type f | sort
+    exit 0
+    ;;
+*) echo "usage: $0 debhelper|clang|page CXX" >&2; exit 2 ;;
 esac
 
 rm -rf "$build"
