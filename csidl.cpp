@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 namespace {
 
@@ -88,17 +88,30 @@ constexpr entry s_entries[] = {
 
 static_assert(sizeof s_entries / sizeof s_entries[0] == 57, "the report has 57 rows");
 
-constexpr bool names_fit(std::size_t longest)
+constexpr std::size_t length(const char *text)
 {
-    for (const entry &row : s_entries) {
-        if (std::char_traits<char>::length(row.name) > longest) {
-            return false;
-        }
+    std::size_t size = 0;
+    while (text[size] != '\0') {
+        ++size;
     }
-    return true;
+    return size;
 }
-static_assert(names_fit(sizeof "CSIDL_COMMON_DESKTOPDIRECTORY" - 1),
-              "a name longer than a line holds");
+
+constexpr std::size_t longest_name()
+{
+    std::size_t longest = 0;
+    for (const entry &row : s_entries) {
+        longest = length(row.name) > longest ? length(row.name) : longest;
+    }
+    return longest;
+}
+
+// Appends `size` bytes of `text` at `end`, and returns the new end.
+char *append(char *end, const char *text, std::size_t size)
+{
+    std::memcpy(end, text, size);
+    return end + size;
+}
 
 }  // namespace
 
@@ -106,15 +119,15 @@ int main()
 {
     // The whole report goes out in as few writes as it takes to fill this buffer: not one per
     // line on a terminal, nor one per byte on a Windows console, where each write is a round
-    // trip to the console's host. Each line is formatted apart and put whole: MinGW's printf
-    // writes byte by byte, and Wine's C runtime sends a byte-by-byte newline out at once.
-    // Static: nothing on the heap. Should the runtime refuse it, its own buffering writes the
-    // same bytes.
+    // trip to the console's host. Each line is put together here and put whole: a formatter
+    // costs more than the lookup, MinGW's printf writes byte by byte, and Wine's C runtime sends
+    // a byte-by-byte newline out at once. Static: nothing on the heap. Should the runtime refuse
+    // it, its own buffering writes the same bytes.
     static char s_output[8192];
     (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
 
     char path[MAX_PATH];
-    char line[sizeof "CSIDL_COMMON_DESKTOPDIRECTORY: " + MAX_PATH];  // the longest name
+    char line[longest_name() + sizeof ": " + MAX_PATH];  // a name, ": ", a path and "\n"
     unsigned long write_error = 0;
 
     for (const entry &row : s_entries) {
@@ -125,18 +138,23 @@ int main()
         // A failed lookup prints an empty path: the shell documents nothing about the buffer
         // then, and it must never repeat an earlier row's path or show uninitialised bytes. A
         // path that is not one whole line prints empty too, never cut or split.
-        if (SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) == FALSE ||
-            !is_one_line(path)) {
-            path[0] = '\0';
-        }
-        (void)std::snprintf(line, sizeof line, "%s: %s\n", row.name, path);
-        if (std::fputs(line, stdout) < 0 && write_error == 0) {
+        const long length = SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) != FALSE
+                                ? one_line_length(path)
+                                : -1;
+        char *end = append(line, row.name, std::strlen(row.name));
+        end = append(end, ": ", 2);
+        end = append(end, path, length < 0 ? 0 : static_cast<std::size_t>(length));
+        *end++ = '\n';
+        const auto size = static_cast<std::size_t>(end - line);
+        clear_system_error();
+        if (std::fwrite(line, 1, size, stdout) != size && write_error == 0) {
             write_error = last_system_error();
         }
     }
 
     // A report that did not reach its reader is a failure, not a success; the first error is
     // the one named. A C runtime may fail a flush and say so only in the stream's error flag.
+    clear_system_error();
     if (std::fflush(stdout) != 0 && write_error == 0) {
         write_error = last_system_error();
     }

@@ -12,19 +12,19 @@ constexpr bool is_control(char c)
     return byte < 0x20 || byte == 0x7f;
 }
 
-// True where `path` is a string that ends within its buffer and holds no control byte (C0 or
-// DEL). A lookup that filled the whole buffer left no whole path (on a double-byte code page its
-// last byte may even be half a character). A newline or a carriage return would split the row
-// into lines that a reader takes for rows of their own, and an escape byte would reach the
-// terminal as a command.
-template <std::size_t size> bool is_one_line(const char (&path)[size])
+// The length of `path` where it is a string that ends within its buffer and holds no control
+// byte (C0 or DEL); -1 otherwise. A lookup that filled the whole buffer left no whole path (on a
+// double-byte code page its last byte may even be half a character). A newline or a carriage
+// return would split the row into lines that a reader takes for rows of their own, and an
+// escape byte would reach the terminal as a command.
+template <std::size_t size> long one_line_length(const char (&path)[size])
 {
-    for (const char c : path) {
-        if (is_control(c)) {
-            return c == '\0';  // the NUL ends the path; any other control spoils it
+    for (std::size_t i = 0; i < size; ++i) {
+        if (is_control(path[i])) {
+            return path[i] == '\0' ? static_cast<long>(i) : -1;  // a NUL ends it; others spoil it
         }
     }
-    return false;
+    return -1;
 }
 
 #endif

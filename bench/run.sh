@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The cost of the POSIX lookup: a whole run of csidl as it is released (the release preset:
 # Debian's default flags, hardening included) against the floor, a program built the same way
-# that prints the very same bytes through the same 57 printf("%s: %s\n", name, path) calls and
-# the same C runtime, with no lookup (bench/floor.cpp). Two accounts: a bare one (no
+# that prints the very same bytes the cheapest plain way (each line put together with memcpy and
+# written by one fwrite) through the same C runtime, with no lookup (bench/floor.cpp). Two accounts: a bare one (no
 # user-dirs.dirs) and a typical desktop (the file that xdg-user-dirs-update writes). Reports
 # instructions (callgrind, repeatable), with their ratios and targets, and wall time (hyperfine,
 # in rounds that alternate the two programs, so that a machine that drifts slows both alike),
@@ -60,7 +60,7 @@ python3 - "$work" "$csidl" <<'PY'
 import glob, json, statistics, sys
 
 work, csidl = sys.argv[1], sys.argv[2]
-accounts = {"bare": ("bare account", 1.05), "desktop": ("typical desktop", 1.09)}
+accounts = {"bare": ("bare account", 1.08), "desktop": ("typical desktop", 1.13)}
 print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
       f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6}")
 failed = False

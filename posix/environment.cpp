@@ -20,7 +20,7 @@ constexpr variable s_variables[] = {
 };
 
 // Whether some name starts with each byte: most entries of an environment are passed over at
-// their first byte.
+// their first byte (bench/README.md has the figure, for an environment of 40 variables).
 struct first_bytes {
     bool of[256];
 };

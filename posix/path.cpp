@@ -20,27 +20,22 @@ std::string_view without_leading_slashes(std::string_view s)
     return s;
 }
 
-// The UTF-8 forms of the C1 controls (U+0080 to U+009F, NEL among them) and of the line and
-// paragraph separators (U+2028, U+2029): a reader of the report that splits lines at them, or a
-// terminal that acts on them, would see what is not in the path. Bytes that are not UTF-8 are
-// left alone: 0x85 alone is no NEL.
-bool is_unicode_control(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t at) {
-        return at < s.size() ? static_cast<unsigned char>(s[at]) : 0U;
-    };
-    if (byte(i) == 0xc2) {
-        return byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f;
-    }
-    return byte(i) == 0xe2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xa8 || byte(i + 2) == 0xa9);
-}
-
 }  // namespace
 
+// Besides the control bytes, the UTF-8 forms of the C1 controls (U+0080 to U+009F, NEL among
+// them: C2 80 to C2 9F) and of the line and paragraph separators (U+2028, U+2029: E2 80 A8 and
+// E2 80 A9): a reader of the report that splits lines at them, or a terminal that acts on them,
+// would see what is not in the path. Bytes that are not UTF-8 are left alone: 0x85 alone is no
+// NEL.
 bool is_printable(std::string_view path)
 {
+    const auto byte = [&path](std::size_t i) {
+        return i < path.size() ? static_cast<unsigned char>(path[i]) : 0U;
+    };
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (is_control(path[i]) || is_unicode_control(path, i)) {
+        const unsigned b = byte(i);
+        if (is_control(path[i]) || (b == 0xc2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) ||
+            (b == 0xe2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xa8 || byte(i + 2) == 0xa9))) {
             return false;
         }
     }

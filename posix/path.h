@@ -12,9 +12,10 @@
 
 // A directory that the lookup has built: as long as the system allows a path to be (at most
 // PATH_MAX - 1 bytes and a NUL), or empty where it is unknown. Only answers are held to
-// MAX_PATH; a directory that is too long to print may still hold an answer that fits, or the
-// file that names one. It keeps its size, so that nothing measures it again, and whether it holds
-// no control byte, so that no answer built on it need be searched for one.
+// MAX_PATH and to printable bytes; a directory that is too long to print, or holds a control
+// byte, may still hold an answer that fits, or the file that names one. It keeps its size, and
+// whether it is printable, found once as it is built rather than in each answer built on it
+// (bench/README.md has the figure).
 struct path_buffer {
     char text[PATH_MAX];
     std::size_t size;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,12 +36,23 @@ opening open_by_descriptor(const char *path, int &fd, struct stat &file)
         return after_failure(errno);
     }
     opening result = opening::failed;
-    char self[32];
     if (fstat(named, &file) != 0) {
         result = opening::failed;
     } else if (!worth_opening(file)) {
         result = opening::absent;
-    } else if (std::snprintf(self, sizeof self, "/proc/self/fd/%d", named) > 0) {
+    } else {
+        // "/proc/self/fd/" and the descriptor's number, written out by hand.
+        char self[32] = "/proc/self/fd/";
+        char digits[12];
+        std::size_t count = 0;
+        for (auto n = static_cast<unsigned>(named); count == 0 || n != 0; n /= 10) {
+            digits[count++] = static_cast<char>('0' + n % 10);
+        }
+        std::size_t end = sizeof "/proc/self/fd/" - 1;
+        while (count > 0) {
+            self[end++] = digits[--count];
+        }
+        self[end] = '\0';
         fd = open(self, read_only);
         result = fd >= 0 ? opening::opened : errno == ENOENT ? opening::no_proc : opening::failed;
     }

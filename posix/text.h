@@ -19,22 +19,6 @@ inline std::string_view next_field(std::string_view &rest, char separator)
     return field;
 }
 
-// A byte loop, not memcmp: the strings compared here are a few bytes long, shorter than the
-// call into the C library that memcmp takes.
-inline bool equal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// With a literal `prefix` or `suffix`, the compiler compares its few bytes in place.
 inline bool starts_with(std::string_view s, std::string_view prefix)
 {
     if (s.size() < prefix.size()) {

@@ -18,7 +18,7 @@ clang-tidy)
     # link-time optimisation flags in the build's commands mean nothing to clang.
     [[ -f $build_dir/compile_commands.json ]] || { echo "no compile_commands.json in $build_dir" >&2; exit 1; }
     clang-tidy --quiet -p "$build_dir" --extra-arg=-Wno-ignored-optimization-argument \
-        csidl.cpp posix/*.cpp
+        csidl.cpp freedesktop/*.cpp posix/*.cpp
     ;;
 shellcheck)
     mapfile -t scripts < <(project_files '*.sh')

@@ -52,10 +52,12 @@ def expected_path(words, folders):
 
 
 def readme_table(text):
-    table = {}
-    for name, words in re.findall(r"^\| \d+ \| (CSIDL_\w+) \| (.*?) \|$", text, re.M):
+    """The table's rows: each name's words and the row number that the table gives it."""
+    table, numbers = {}, {}
+    for number, name, words in re.findall(r"^\| (\d+) \| (CSIDL_\w+) \| (.*?) \|$", text, re.M):
         table[name] = words
-    return table
+        numbers[name] = int(number)
+    return table, numbers
 
 
 def readme_without_path(text):
@@ -104,7 +106,11 @@ def main(csidl, source_dir):
         names = [name for name, _ in report]
         printed = dict(report)
 
-        table = readme_table(readme)
+        table, numbers = readme_table(readme)
+        for name, number in numbers.items():
+            if number >= len(names) or names[number] != name:
+                fail(f"README.md: {name} is row {number}, but the report prints it as row "
+                     f"{names.index(name) if name in names else None}")
         without = readme_without_path(readme)
         if sorted(list(table) + sorted(without)) != sorted(names):
             fail("README.md: its table and its list of rows without a path are not the 57 rows, "
@@ -128,6 +134,11 @@ def main(csidl, source_dir):
         ann = run(csidl, {"HOME": "/home/ann"})
         if posix != ann:
             fail("README.md: the POSIX example is not what HOME=/home/ann csidl prints")
+        # The excerpt on the first screen: the report's first lines.
+        match = re.search(r"^# csidl\n.*?\n```\n(.*?)```", readme, re.S)
+        excerpt = match.group(1).splitlines() if match else []
+        if not excerpt or excerpt != ann[:len(excerpt)]:
+            fail("README.md: the excerpt at the top is not how HOME=/home/ann csidl begins")
         windows = example(readme, "Example report (Windows, excerpt)")
         order = [name for name, _ in rows(windows or [])]
         if not order or [name for name in names if name in order] != order:

@@ -60,20 +60,21 @@ ssize_t real_read(int fd, void *buffer, std::size_t size)
 
 int s_writes = 0;
 
-// The report's lines go out through fputs.
-int failing_fputs(const char *text, FILE *stream)
+// The report's lines go out through fwrite, a line a call; fwrite_unlocked is the C library's
+// own, past this library.
+std::size_t failing_fwrite(const void *data, std::size_t size, std::size_t count, FILE *stream)
 {
     ++s_writes;
     if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
         const char *number = std::getenv("CSIDL_ERRNO");
         errno = number != nullptr ? std::atoi(number) : ENOSPC;
-        return EOF;
+        return 0;
     }
     if (failing("two_errors") && s_writes == 5) {
         errno = EIO;
-        return EOF;
+        return 0;
     }
-    return std::fwrite(text, 1, std::strlen(text), stream) == std::strlen(text) ? 0 : EOF;
+    return fwrite_unlocked(data, size, count, stream);
 }
 
 int s_reads = 0;
@@ -185,7 +186,10 @@ mode_t mode_of(int flags, std::va_list arguments)
 }  // namespace
 
 extern "C" {
-int fputs(const char *text, FILE *stream) { return failing_fputs(text, stream); }
+std::size_t fwrite(const void *data, std::size_t size, std::size_t count, FILE *stream)
+{
+    return failing_fwrite(data, size, count, stream);
+}
 
 ssize_t read(int fd, void *buffer, std::size_t size) { return failing_read(fd, buffer, size); }
 

@@ -27,8 +27,8 @@ std::string_view next_line(std::string_view &file)
     return line;
 }
 
-// Moves `s` past `prefix`, a literal (so its size is known where it is compared), if it starts
-// with it.
+// Moves `s` past `prefix`, a literal, if it starts with it: with the literal's size known where
+// it is compared, the compiler compares its few bytes in place (bench/README.md has the figure).
 template <std::size_t size> bool consume(std::string_view &s, const char (&prefix)[size])
 {
     const std::string_view expected(prefix, size - 1);
@@ -176,7 +176,7 @@ void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_v
             continue;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (equal(requests[i].name, name)) {
+            if (requests[i].name == name) {
                 // Only a line that names a requested folder is searched for a NUL byte.
                 if (line.find('\0') == std::string_view::npos &&
                     parse_value(*requests[i].folder, line, home)) {
@@ -196,7 +196,7 @@ void pass_over_long_line(user_dir_request *requests, std::size_t count, std::str
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (equal(requests[i].name, name)) {
+        if (requests[i].name == name) {
             requests[i].found = true;
             join_path(*requests[i].folder, {}, {});
             return;

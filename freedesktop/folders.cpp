@@ -1,12 +1,12 @@
 #include "folders.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
 
-// Each CSIDL value's place in the table of folders, or -1: found without a search, and built
-// at compile time, where a value out of range does not compile.
+// Each CSIDL value's place in folders[], or -1: an answer is found without a search through the
+// table (bench/README.md has the figure). Built at compile time, where a value out of range
+// does not compile.
 struct folder_index {
     signed char of[csidl_count];
 };
@@ -55,9 +55,9 @@ static_assert(parts_printable(), "a part in folders[] holds a control byte");
 
 bool folder_path(char *out, const account_snapshot &account, int csidl)
 {
+    out[0] = '\0';
     if (csidl < 0 || csidl >= csidl_count || s_index.of[csidl] < 0) {
-        out[0] = '\0';
-        return false;
+        return false;  // no folder here, a value with a flag bit among them
     }
     const folder &f = folders[s_index.of[csidl]];
     if (f.base == nullptr) {
@@ -65,13 +65,5 @@ bool folder_path(char *out, const account_snapshot &account, int csidl)
     }
     // A directory may hold any byte, but a row shows none that a reader or a terminal acts on.
     const path_buffer &dir = account.*f.base;
-    if (!dir.printable || dir.size >= MAX_PATH) {
-        out[0] = '\0';
-        return false;
-    }
-    if (f.part.empty()) {  // the directory itself, already joined as an answer would be
-        std::memcpy(out, dir.text, dir.size + 1);
-        return dir.size != 0;
-    }
-    return write_joined_path(out, MAX_PATH, dir.view(), f.part) != 0;
+    return dir.printable && write_joined_path(out, MAX_PATH, dir.view(), f.part) != 0;
 }
