@@ -18,8 +18,18 @@
 # its packages to the sums that the repository keeps for it (releases/VERSION/SHA256SUMS).
 # Needs git, CMake 3.25, g++, dpkg-dev, file, devscripts (hardening-check), g++-mingw-w64-i686,
 # util-linux (flock) and, but for root, fakeroot.
-# Usage: release.sh [--dirty] [DIR]
+# With the releaser's keys, which never come from the repository and are never printed or
+# recorded, it signs: SHA256SUMS with OpenPGP (SHA256SUMS.asc, by gpg), and csidl.exe with
+# Authenticode (by osslsigncode, offline: no time-stamp server, the signing time the release's
+# date), before it is packed. Without keys the release is unsigned, as a rebuild is: strip the
+# signature from the published csidl.exe (osslsigncode remove-signature) to compare the two.
+# Usage: release.sh [--dirty] [SIGNING...] [DIR]
 #        release.sh --rebuild VERSION DIR
+#   SIGNING   --gpg-key KEY (or CSIDL_GPG_KEY): the OpenPGP key that signs SHA256SUMS, from the
+#             keyring of GNUPGHOME or ~/.gnupg
+#             --authenticode CERT KEY (or CSIDL_AUTHENTICODE_CERT and CSIDL_AUTHENTICODE_KEY):
+#             the certificate (PEM) and private key that sign csidl.exe; a key that needs a
+#             password reads it from the file that CSIDL_AUTHENTICODE_PASSWORD_FILE names
 #   DIR       where the release goes (default: build/packages), taken from the current directory:
 #             a new or empty directory, or one that release.sh made before (it holds its mark,
 #             .csidl-release, and nothing else but the plain file names that the mark lists);
@@ -32,10 +42,18 @@ usage() { echo "usage: release.sh [--dirty] [DIR] | release.sh --rebuild VERSION
 readonly clean_path=/usr/sbin:/usr/bin:/sbin:/bin
 
 dirty=OFF rebuild=
-case ${1:-} in
---dirty) dirty=ON; shift ;;
---rebuild) (($# == 3)) || usage; rebuild=$2; shift 2 ;;
-esac
+gpg_key=${CSIDL_GPG_KEY:-}
+authenticode_cert=${CSIDL_AUTHENTICODE_CERT:-} authenticode_key=${CSIDL_AUTHENTICODE_KEY:-}
+password_file=${CSIDL_AUTHENTICODE_PASSWORD_FILE:-}
+while (($#)); do
+    case $1 in
+    --dirty) dirty=ON; shift ;;
+    --rebuild) (($# == 3)) || usage; rebuild=$2; shift 2 ;;
+    --gpg-key) (($# >= 2)) || usage; gpg_key=$2; shift 2 ;;
+    --authenticode) (($# >= 3)) || usage; authenticode_cert=$2 authenticode_key=$3; shift 3 ;;
+    *) break ;;
+    esac
+done
 (($# <= 1)) || usage
 [[ ${1:-} != -* ]] || usage
 [[ -z $rebuild || $rebuild =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] ||
@@ -48,7 +66,20 @@ if [[ ${CSIDL_RELEASE_ENVIRONMENT:-} != clean ]]; then
     args=()
     [[ $dirty == ON ]] && args+=(--dirty)
     [[ -n $rebuild ]] && args+=(--rebuild "$rebuild")
+    # The keys are the releaser's own: files of the repository are refused.
+    keys=()
+    for file in "$authenticode_cert" "$authenticode_key" "$password_file"; do
+        [[ -z $file ]] && { keys+=(""); continue; }
+        file=$(realpath -e -- "$file") || die "no such file: $file"
+        [[ $file != "$source_dir"/* ]] || die "$file is in the repository: signing keys are the releaser's, never the repository's"
+        keys+=("$file")
+    done
+    [[ -n ${keys[0]} && -n ${keys[1]} || -z ${keys[0]}${keys[1]} ]] ||
+        die "Authenticode needs both a certificate and its key"
     exec env -i PATH="$clean_path" HOME="${HOME:-/nonexistent}" LC_ALL=C TZ=UTC \
+        ${GNUPGHOME:+GNUPGHOME="$GNUPGHOME"} CSIDL_GPG_KEY="$gpg_key" \
+        CSIDL_AUTHENTICODE_CERT="${keys[0]}" CSIDL_AUTHENTICODE_KEY="${keys[1]}" \
+        CSIDL_AUTHENTICODE_PASSWORD_FILE="${keys[2]}" \
         CSIDL_RELEASE_ENVIRONMENT=clean CSIDL_RELEASE_SOURCES="$source_dir" \
         bash "$source_dir/release.sh" "${args[@]}" "$out"
 fi
@@ -147,6 +178,16 @@ for preset in release release-windows-x86; do
         { cat "$staging/$preset.log" >&2; die "the $preset configure failed"; }
     "${build_env[@]}" cmake --build --preset "$preset" >>"$staging/$preset.log" 2>&1 ||
         { cat "$staging/$preset.log" >&2; die "the $preset build failed"; }
+    if [[ $preset == release-windows-x86 && -n $authenticode_cert ]]; then
+        # Signed offline at the release's date, so that the same key gives the same bytes.
+        date=$(sed -n 's/^-- csidl [^ ]* (\([0-9-]*\))$/\1/p' "$staging/$preset.log" | head -n 1)
+        signing=(osslsigncode sign -certs "$authenticode_cert" -key "$authenticode_key" -n csidl
+                 -h sha256 -time "$(date -u -d "$date" +%s)")
+        [[ -z $password_file ]] || signing+=(-readpass "$password_file")
+        "${signing[@]}" -in build/release-windows-x86/csidl.exe -out "$staging/csidl.exe" \
+            >>"$staging/signing.log" 2>&1 || die "signing csidl.exe failed (osslsigncode)"
+        cp "$staging/csidl.exe" build/release-windows-x86/csidl.exe
+    fi
     "${build_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$staging/$preset" \
         >>"$staging/$preset.log" 2>&1 || { cat "$staging/$preset.log" >&2; die "packing $preset failed"; }
 done
@@ -195,6 +236,7 @@ tools() {
     done
     compiler_of release-windows-x86 RC
     command -v cmake cpack dpkg-buildflags dpkg-shlibdeps dpkg-deb file strip gzip
+    [[ -z $authenticode_cert ]] || command -v osslsigncode  # its version makes the signature's bytes
     ldd "$(command -v cpack)" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -E 'libarchive|libz\.|liblzma|libbz2|libzstd'
 }
 version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Version)
@@ -204,6 +246,8 @@ version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Ver
     echo "Version: $version"
     echo "Commit: $commit"
     echo "Uncommitted-Changes: $([[ $dirty == ON ]] && echo yes || echo no)"
+    # Whether the zip's csidl.exe carries the releaser's signature, which a rebuild does not.
+    echo "Authenticode-Signed: $([[ -n $authenticode_cert ]] && echo yes || echo no)"
     # shellcheck source=/dev/null
     echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
     echo "Build-Architecture: $(dpkg --print-architecture)"
@@ -232,6 +276,11 @@ find "$staging" -maxdepth 2 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -nam
     -exec cp {} "$out" \;
 cp "$staging/BUILDINFO" "$out"
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip BUILDINFO >SHA256SUMS)
+if [[ -n $gpg_key ]]; then
+    gpg --batch --quiet --local-user "$gpg_key" --armor --detach-sign \
+        --output "$out/SHA256SUMS.asc" "$out/SHA256SUMS" 2>"$staging/gpg.log" ||
+        die "signing SHA256SUMS failed (gpg): $(grep -v -i 'passphrase' "$staging/gpg.log")"
+fi
 (cd "$out" && find . -mindepth 1 -maxdepth 1 -type f -printf '%f\0' | sort -z) >"$staging/mark"
 cp "$staging/mark" "$out/$mark"
 echo "$out:"

@@ -57,6 +57,9 @@ target_link_libraries(csidl PRIVATE csidl_windows_program)
 # As a Windows user unpacks it: one folder with the program and its papers beside it, as text
 # files that Windows opens (CRLF line ends, .txt names). The program is installed as it was
 # linked, already stripped.
+set(CSIDL_README_TITLE "csidl ${CSIDL_VERSION} for Windows")
+string(LENGTH "${CSIDL_README_TITLE}" title_length)
+string(REPEAT "=" ${title_length} CSIDL_README_RULE)  # as long as the title
 configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
                NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY

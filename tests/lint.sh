@@ -15,9 +15,11 @@ clang-format)
     ;;
 clang-tidy)
     # The program and its POSIX lookup; the tests are held to the compiler's warnings. GCC's
-    # link-time optimisation flags in the build's commands mean nothing to clang.
+    # link-time optimisation flags and its own warnings (the frame bound) in the build's commands
+    # mean nothing to clang.
     [[ -f $build_dir/compile_commands.json ]] || { echo "no compile_commands.json in $build_dir" >&2; exit 1; }
     clang-tidy --quiet -p "$build_dir" --extra-arg=-Wno-ignored-optimization-argument \
+        --extra-arg=-Wno-unknown-warning-option \
         csidl.cpp freedesktop/*.cpp posix/*.cpp
     ;;
 shellcheck)

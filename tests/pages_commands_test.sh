@@ -59,6 +59,9 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
             [[ -f $clone/build/packages/SHA256SUMS ]] || fail "README.md's check needs BUILDING.md's release first"
             run "$clone/build/packages" "$block"
             ;;
+        "gpg --verify SHA256SUMS.asc SHA256SUMS"$'\n'"osslsigncode verify"* | \
+            "osslsigncode remove-signature"*)
+            echo "== $page's signature checks: tests/signed_release_test.sh, in a release it signs" ;;
         "git clone <repository> csidl && cd csidl"$'\n'*)
             run "$clone" "${block#*$'\n'}"  # the clone is there
             ;;

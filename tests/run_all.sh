@@ -22,5 +22,6 @@ echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 re
 bash tests/reproducible_test.sh
 bash tests/release_sources_test.sh
 bash tests/rebuild_test.sh
+bash tests/signed_release_test.sh
 bash tests/pages_commands_test.sh
 echo "Every suite passed."
