@@ -138,12 +138,13 @@ int main()
         // A failed lookup prints an empty path: the shell documents nothing about the buffer
         // then, and it must never repeat an earlier row's path or show uninitialised bytes. A
         // path that is not one whole line prints empty too, never cut or split.
-        const long length = SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) != FALSE
-                                ? one_line_length(path)
-                                : -1;
+        const long path_length =
+            SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) != FALSE
+                ? one_line_length(path)
+                : -1;
         char *end = append(line, row.name, std::strlen(row.name));
         end = append(end, ": ", 2);
-        end = append(end, path, length < 0 ? 0 : static_cast<std::size_t>(length));
+        end = append(end, path, path_length < 0 ? 0 : static_cast<std::size_t>(path_length));
         *end++ = '\n';
         const auto size = static_cast<std::size_t>(end - line);
         clear_system_error();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The report reaches a console, a pipe and a file in a few whole writes, not one per byte (a
-# round trip to the console's host each) nor one per row: Wine's relay trace counts the
+# round trip to the console's host each) nor one per row, at most 10: Wine's relay trace counts the
 # program's own calls of KERNEL32's WriteConsole and WriteFile, those of the thread that asks the
 # shell.
 # The console is a pseudo-terminal (script). Usage: whole_writes_test.sh EXE
@@ -26,5 +26,5 @@ wine "$exe" 2>"$work/file.trace" </dev/null >"$work/report"
 for output in console pipe file; do
     count=$(writes "$work/$output.trace")
     echo "$output: $count writes"
-    ((count > 0 && count < 57)) || fail "$output: $count writes for a report of 57 rows"
+    ((count > 0 && count <= 10)) || fail "$output: $count writes for a report of 57 rows, more than 10"
 done
