@@ -29,13 +29,19 @@ std::string_view without_leading_slashes(std::string_view s)
 // NEL.
 bool is_printable(std::string_view path)
 {
-    const auto byte = [&path](std::size_t i) {
-        return i < path.size() ? static_cast<unsigned char>(path[i]) : 0U;
-    };
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const unsigned b = byte(i);
-        if (is_control(path[i]) || (b == 0xc2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) ||
-            (b == 0xe2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xa8 || byte(i + 2) == 0xa9))) {
+    const std::size_t size = path.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte < 0x80) {
+            if (is_control(path[i])) {
+                return false;
+            }
+            continue;
+        }
+        const auto next = i + 1 < size ? static_cast<unsigned char>(path[i + 1]) : 0U;
+        const auto third = i + 2 < size ? static_cast<unsigned char>(path[i + 2]) : 0U;
+        if ((byte == 0xc2 && next >= 0x80 && next <= 0x9f) ||
+            (byte == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9))) {
             return false;
         }
     }
