@@ -159,7 +159,7 @@ cd "$tree"
 # buildflags.conf would change (a commit from before this check does not look itself).
 status=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --status 2>&1) ||
     die "dpkg-buildflags failed: $status"
-! grep -E '^[A-Z]+FLAGS \[[a-z]+\]' <<<"$status" | grep -qv '\[vendor\]$' ||
+! grep -oE '[A-Z]+FLAGS \[[a-z]+\]' <<<"$status" | grep -qv '\[vendor\]$' ||
     die "dpkg-buildflags does not give Debian's own flags: a buildflags.conf sets them"
 # MinGW's compilers by their threads variant, whatever the system's alternative says: a commit
 # that names the compiler by the alternative's name finds this one first.
