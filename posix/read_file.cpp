@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class opening { absent, failed, opened, no_proc };
+enum class opening : unsigned char { absent, failed, opened, no_proc };
 
 // Only these errors say that there is no file; any other leaves it unknown.
 opening after_failure(int error)

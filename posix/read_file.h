@@ -9,7 +9,7 @@
 // What became of a file: `absent` where it does not exist (ENOENT, ENOTDIR) or is no regular
 // file with something in it; `failed` where it exists but could not be opened or read (EACCES,
 // EMFILE, EIO, ...), so that what it says is unknown; `read` where all of it was read.
-enum class file_outcome { absent, failed, read };
+enum class file_outcome : unsigned char { absent, failed, read };
 
 // Takes a run of whole lines of the file, each with its end, but the file's last line, which
 // may have none. Where `cut` is set, `lines` is instead the start of one line too long for the
