@@ -63,7 +63,16 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
             "osslsigncode remove-signature"*)
             echo "== $page's signature checks: tests/signed_release_test.sh, in a release it signs" ;;
         "git clone <repository> csidl && cd csidl"$'\n'*)
-            run "$clone" "${block#*$'\n'}"  # the clone is there
+            # The clone is there. The published sums hold on the Debian that built 1.1.0, 12;
+            # elsewhere the rebuild must say that it differs, as the page warns.
+            # shellcheck source=/dev/null
+            if [[ $(. /etc/os-release && echo "$VERSION_ID") == 12 ]]; then
+                run "$clone" "${block#*$'\n'}"
+            elif run "$clone" "${block#*$'\n'}" >"$work/rebuild" 2>&1 ||
+                ! grep -qF "differs from the published packages" "$work/rebuild"; then
+                cat "$work/rebuild" >&2
+                fail "the rebuild on another Debian than 12 did not say that it differs"
+            fi
             ;;
         "cmake --workflow --preset native"$'\n'"ctest --preset native -R"*)
             run "$top" "${block#*$'\n'}"  # the suites ran the workflows: their build trees are there
