@@ -2,8 +2,8 @@
 // the environment variables (empty when unset). Pure: nothing but the arguments is read. Each
 // directory may be as long as the system allows and hold any byte but NUL: whether it can be
 // printed is asked of each answer built on it.
-#ifndef CSIDL_POSIX_BASE_DIRS_H
-#define CSIDL_POSIX_BASE_DIRS_H
+#ifndef CSIDL_FREEDESKTOP_BASE_DIRS_H
+#define CSIDL_FREEDESKTOP_BASE_DIRS_H
 
 #include "path.h"
 

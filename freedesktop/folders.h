@@ -1,6 +1,6 @@
 // The special folders that have a path on POSIX systems, and where their answers come from.
-#ifndef CSIDL_POSIX_FOLDERS_H
-#define CSIDL_POSIX_FOLDERS_H
+#ifndef CSIDL_FREEDESKTOP_FOLDERS_H
+#define CSIDL_FREEDESKTOP_FOLDERS_H
 
 #include "path.h"
 #include "snapshot.h"

@@ -1,7 +1,7 @@
 // Everything the POSIX lookup answers from, read once: the account's home, its XDG base
 // directories and its user directories.
-#ifndef CSIDL_POSIX_SNAPSHOT_H
-#define CSIDL_POSIX_SNAPSHOT_H
+#ifndef CSIDL_FREEDESKTOP_SNAPSHOT_H
+#define CSIDL_FREEDESKTOP_SNAPSHOT_H
 
 #include "environment.h"
 #include "path.h"

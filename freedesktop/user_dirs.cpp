@@ -130,12 +130,11 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
     }
 
     static decoded_value s_decoded;  // static, as every large buffer: a small stack suffices
-    decoded_value &decoded = s_decoded;
-    if (!unquote(value, decoded)) {
+    if (!unquote(value, s_decoded)) {
         return false;
     }
     // Where the folder cannot be held, joining nothing leaves it empty.
-    join_path(out, decoded.fits ? base : std::string_view(), {decoded.text, decoded.size});
+    join_path(out, s_decoded.fits ? base : std::string_view(), {s_decoded.text, s_decoded.size});
     return true;
 }
 
@@ -156,6 +155,24 @@ bool key_name(std::string_view &line, std::string_view &name)
     return true;
 }
 
+// The request that `line` starts as a line for, `XDG_<name>_DIR="`, with `line` moved past the
+// quote; null for a line of any other form or another name. The names are distinct.
+user_dir_request *request_named(user_dir_request *requests, std::size_t count,
+                                std::string_view &line)
+{
+    line = skip_blanks(line);
+    std::string_view name;
+    if (!key_name(line, name)) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (requests[i].name == name) {
+            return &requests[i];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void begin_user_dirs(user_dir_request *requests, std::size_t count)
@@ -170,36 +187,21 @@ void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_v
                     std::string_view home)
 {
     while (!lines.empty()) {
-        std::string_view line = skip_blanks(next_line(lines));
-        std::string_view name;
-        if (!key_name(line, name)) {
-            continue;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (requests[i].name == name) {
-                // Only a line that names a requested folder is searched for a NUL byte.
-                if (line.find('\0') == std::string_view::npos &&
-                    parse_value(*requests[i].folder, line, home)) {
-                    requests[i].found = true;
-                }
-                break;  // the names are distinct
-            }
+        std::string_view line = next_line(lines);
+        user_dir_request *request = request_named(requests, count, line);
+        // Only a line that names a requested folder is searched for a NUL byte.
+        if (request != nullptr && line.find('\0') == std::string_view::npos &&
+            parse_value(*request->folder, line, home)) {
+            request->found = true;
         }
     }
 }
 
 void pass_over_long_line(user_dir_request *requests, std::size_t count, std::string_view start)
 {
-    std::string_view line = skip_blanks(start);
-    std::string_view name;
-    if (!key_name(line, name)) {
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (requests[i].name == name) {
-            requests[i].found = true;
-            join_path(*requests[i].folder, {}, {});
-            return;
-        }
+    user_dir_request *request = request_named(requests, count, start);
+    if (request != nullptr) {
+        request->found = true;
+        join_path(*request->folder, {}, {});
     }
 }

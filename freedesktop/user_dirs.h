@@ -1,6 +1,6 @@
 // The freedesktop user directories file, user-dirs.dirs, as written by xdg-user-dirs-update.
-#ifndef CSIDL_POSIX_USER_DIRS_H
-#define CSIDL_POSIX_USER_DIRS_H
+#ifndef CSIDL_FREEDESKTOP_USER_DIRS_H
+#define CSIDL_FREEDESKTOP_USER_DIRS_H
 
 #include "path.h"
 

@@ -36,12 +36,11 @@ opening open_by_descriptor(const char *path, int &fd, struct stat &file)
         return after_failure(errno);
     }
     opening result = opening::failed;
-    if (fstat(named, &file) != 0) {
-        result = opening::failed;
-    } else if (!worth_opening(file)) {
+    if (fstat(named, &file) == 0 && !worth_opening(file)) {
         result = opening::absent;
-    } else {
-        // "/proc/self/fd/" and the descriptor's number, written out by hand.
+    } else if (fstat(named, &file) == 0) {
+        // "/proc/self/fd/" and the descriptor's number, written out by hand: snprintf would cost
+        // more than the rest of the read (bench/README.md has the figure).
         char self[32] = "/proc/self/fd/";
         char digits[12];
         std::size_t count = 0;
