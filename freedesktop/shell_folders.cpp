@@ -37,7 +37,7 @@ bool s_account_read = false;
 void read_account()
 {
     static path_buffer s_database;
-    static path_buffer s_file_name;
+    static char s_file_name[PATH_MAX];
     static char s_lines[65536];  // a typical file is read whole at once, any file line by line
 
     const account_environment environment = read_environment(environ);
@@ -47,10 +47,11 @@ void read_account()
     user_dirs_reader reader;
     start_user_dirs(reader, s_account);
     // A file whose name cannot be built is as unknown as one that cannot be opened.
-    const file_outcome file = join_path(s_file_name, s_account.config_home.view(), "user-dirs.dirs")
-                                  ? read_file_lines(s_file_name.text, s_lines, sizeof s_lines,
-                                                    take_user_dirs_lines, &reader)
-                                  : file_outcome::failed;
+    const file_outcome file =
+        write_joined_path(s_file_name, sizeof s_file_name, s_account.config_home.view(),
+                          "user-dirs.dirs") != 0
+            ? read_file_lines(s_file_name, s_lines, sizeof s_lines, take_user_dirs_lines, &reader)
+            : file_outcome::failed;
     finish_user_dirs(reader, file != file_outcome::failed);
     s_account_read = true;
 }

@@ -41,7 +41,7 @@ void finish_user_dirs(user_dirs_reader &reader, bool file_read)
     for (std::size_t i = 0; i < std::size(user_dirs); ++i) {
         user_dir_request &request = reader.requests[i];
         if (!file_read) {
-            join_path(*request.folder, {}, {});
+            request.folder->clear();
         } else if (!request.found) {
             // A line that names a folder which cannot be built decides too: its row is empty,
             // never the default.

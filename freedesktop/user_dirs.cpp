@@ -166,7 +166,7 @@ user_dir_request *request_named(user_dir_request *requests, std::size_t count,
         return nullptr;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (requests[i].name == name) {
+        if (equal(requests[i].name, name)) {
             return &requests[i];
         }
     }
@@ -179,7 +179,7 @@ void begin_user_dirs(user_dir_request *requests, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         requests[i].found = false;
-        join_path(*requests[i].folder, {}, {});
+        requests[i].folder->clear();
     }
 }
 
@@ -202,6 +202,6 @@ void pass_over_long_line(user_dir_request *requests, std::size_t count, std::str
     user_dir_request *request = request_named(requests, count, start);
     if (request != nullptr) {
         request->found = true;
-        join_path(*request->folder, {}, {});
+        request->folder->clear();
     }
 }

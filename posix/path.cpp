@@ -1,5 +1,7 @@
 #include "path.h"
 
+#include "text.h"
+
 #include <cstring>
 
 namespace {
@@ -29,19 +31,19 @@ std::string_view without_leading_slashes(std::string_view s)
 // NEL.
 bool is_printable(std::string_view path)
 {
-    const std::size_t size = path.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte < 0x80) {
-            if (is_control(path[i])) {
-                return false;
-            }
-            continue;
+    const char *const end = path.data() + path.size();
+    for (const char *c = path.data(); c != end; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= ' ' && byte <= '~') {
+            continue;  // printable ASCII: nearly every byte of a path
         }
-        const auto next = i + 1 < size ? static_cast<unsigned char>(path[i + 1]) : 0U;
-        const auto third = i + 2 < size ? static_cast<unsigned char>(path[i + 2]) : 0U;
-        if ((byte == 0xc2 && next >= 0x80 && next <= 0x9f) ||
-            (byte == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9))) {
+        if (is_control(*c)) {
+            return false;
+        }
+        const std::string_view rest(c, static_cast<std::size_t>(end - c));
+        const auto next = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : 0U;
+        if ((byte == 0xc2 && next >= 0x80 && next <= 0x9f) || starts_with(rest, "\xe2\x80\xa8") ||
+            starts_with(rest, "\xe2\x80\xa9")) {
             return false;
         }
     }

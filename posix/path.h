@@ -22,6 +22,14 @@ struct path_buffer {
     bool printable;
 
     std::string_view view() const { return {text, size}; }
+
+    // Makes it unknown: empty, with no answer built on it.
+    void clear()
+    {
+        text[0] = '\0';
+        size = 0;
+        printable = true;
+    }
 };
 
 inline bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }

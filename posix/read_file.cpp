@@ -36,9 +36,11 @@ opening open_by_descriptor(const char *path, int &fd, struct stat &file)
         return after_failure(errno);
     }
     opening result = opening::failed;
-    if (fstat(named, &file) == 0 && !worth_opening(file)) {
+    if (fstat(named, &file) != 0) {
+        result = opening::failed;
+    } else if (!worth_opening(file)) {
         result = opening::absent;
-    } else if (fstat(named, &file) == 0) {
+    } else {
         // "/proc/self/fd/" and the descriptor's number, written out by hand: snprintf would cost
         // more than the rest of the read (bench/README.md has the figure).
         char self[32] = "/proc/self/fd/";
@@ -92,40 +94,49 @@ opening open_by_name(const char *path, int &fd, struct stat &file)
     return opening::failed;  // a file that keeps changing
 }
 
-// Reads up to `size` bytes, fewer only at the file's end; -1 where a read fails.
-ssize_t read_some(int fd, char *buffer, std::size_t size)
+// Reads `size` bytes of `fd` from `offset` into `buffer`, fewer only at the file's end; -1 where
+// a read fails.
+ssize_t read_at(int fd, char *buffer, std::size_t size, off_t offset)
 {
-    for (;;) {
-        const ssize_t n = read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) {
-            return n;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
     }
+    return static_cast<ssize_t>(got);
 }
 
-// Hands the `size` bytes of `fd` to `take` line by line through `buffer`; false where a read
-// fails.
+// Hands the `size` bytes of `fd` to `take` line by line through `buffer`, each read starting at
+// the first byte not yet handed over; false where a read fails.
 bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, line_taker take,
                 void *context)
 {
-    std::size_t held = 0;       // the start of a line, at the buffer's start
+    std::size_t offset = 0;     // of the first byte not yet handed over
     bool passing_over = false;  // the rest of a line too long for the buffer
-    while (size > 0) {
-        const ssize_t n = read_some(fd, buffer + held, std::min(capacity - held, size));
+    while (offset < size) {
+        const std::size_t wanted = std::min(capacity, size - offset);
+        const ssize_t n = read_at(fd, buffer, wanted, static_cast<off_t>(offset));
         if (n < 0) {
             return false;
         }
-        if (n == 0) {
-            break;  // shorter now than when it was opened
-        }
-        size -= static_cast<std::size_t>(n);
-        held += static_cast<std::size_t>(n);
-        const std::string_view data(buffer, held);
+        const auto got = static_cast<std::size_t>(n);
+        const std::string_view data(buffer, got);
+        // Where the file ends: as long as it was when opened, or shorter now.
+        const bool at_end = got < wanted || offset + got == size;
         std::size_t start = 0;  // of the bytes not yet handed over
         if (passing_over) {
             start = data.find('\n');
             if (start == std::string_view::npos) {
-                held = 0;
+                offset += got;
                 continue;
             }
             ++start;
@@ -135,25 +146,29 @@ bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, li
         if (last != std::string_view::npos && last >= start) {
             take(context, {buffer + start, last + 1 - start}, false);
             start = last + 1;
-        } else if (start == 0 && held == capacity) {  // a line longer than the buffer
+        }
+        if (at_end) {
+            if (start == got) {
+                return true;
+            }
+            // A last line without a newline is whole only where nothing came after it since the
+            // open: one byte more tells.
+            char beyond = 0;
+            const ssize_t more = read_at(fd, &beyond, 1, static_cast<off_t>(offset + got));
+            if (more < 0) {
+                return false;
+            }
+            if (more == 0) {
+                take(context, {buffer + start, got - start}, false);
+            }
+            return true;
+        }
+        if (start == 0) {  // a full buffer without a newline: a line longer than the buffer
             take(context, data, true);
             passing_over = true;
-            start = held;
+            start = got;
         }
-        held -= start;
-        std::memmove(buffer, buffer + start, held);
-    }
-    if (held > 0 && !passing_over) {
-        // A last line without a newline is whole only where nothing came after it since the
-        // open: one byte more tells.
-        char beyond = 0;
-        const ssize_t more = read_some(fd, &beyond, 1);
-        if (more < 0) {
-            return false;
-        }
-        if (more == 0) {
-            take(context, {buffer, held}, false);
-        }
+        offset += start;
     }
     return true;
 }

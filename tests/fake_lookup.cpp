@@ -2,8 +2,8 @@
 // failure with junk and no NUL anywhere (every row not named below), a success that filled all
 // MAX_PATH bytes with no NUL, a success that wrote 259 bytes and left the last byte alone (both
 // as Windows does for a long path on a double-byte code page), paths holding a newline, a
-// carriage return, an escape or DEL, and paths that fit. The report built against it must print
-// only the paths that fit and hold no control byte (fake_lookup_test.sh).
+// carriage return, an escape, the unit separator or DEL, and paths that fit. The report built
+// against it must print only the paths that fit and hold no control byte (fake_lookup_test.sh).
 #include <shlobj.h>
 
 #include <cstring>
@@ -29,8 +29,11 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char *path, int csidl, BOOL /*creat
     case CSIDL_TEMPLATES:
         std::strcpy(path, "/tem\x7fplates");
         return TRUE;
-    case CSIDL_DESKTOP:
-        std::strcpy(path, "/desk top");
+    case CSIDL_COOKIES:  // the last C0 control
+        std::strcpy(path, "/unit\x1fseparator");
+        return TRUE;
+    case CSIDL_DESKTOP:  // a blank and a tilde, the ends of printable ASCII
+        std::strcpy(path, "/desk top~");
         return TRUE;
     case CSIDL_PROFILE:  // the longest path that fits, 259 bytes and a NUL
         path[0] = '/';

@@ -67,6 +67,13 @@ file_grows)
     run_csidl "$csidl" "${environment[@]}"
     expect "CSIDL_PERSONAL: $ROOT/home"
     ;;
+file_shrinks)
+    # The file is cut short in its second line as it is first read: the whole first line counts,
+    # and what is left of the second is no line of the form. The read ends where the file does.
+    ln -s "$config/user-dirs.dirs" "$WORK/file"
+    run_csidl "$csidl" "${environment[@]}"
+    expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home"
+    ;;
 replaced)
     # The file replaced by a rename between the look at it and the open, as at every login:
     # the new file is read, through /proc and, where there is none, by looking again.

@@ -9,6 +9,8 @@
 //   one_byte_reads    every read returns one byte at most
 //   interrupted_read  every other read is interrupted by a signal (EINTR) before it reads
 //   file_grows        the first read appends a line to CSIDL_FILE first, as another writer may
+//   file_shrinks      the first read cuts CSIDL_FILE to its first 40 bytes first, as another writer
+//                     may
 //   replaced          the first open of a file named user-dirs.dirs renames CSIDL_FILE over it
 //                     first, as xdg-user-dirs-update does; with no_proc, the first open that
 //                     reads it, after the look at it (a stat, which this library does not see)
@@ -53,9 +55,9 @@ int real_open(const char *path, int flags, mode_t mode)
     return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
-ssize_t real_read(int fd, void *buffer, std::size_t size)
+ssize_t real_read(int fd, void *buffer, std::size_t size, off_t offset)
 {
-    return syscall(SYS_read, fd, buffer, size);
+    return syscall(SYS_pread64, fd, buffer, size, offset);
 }
 
 int s_writes = 0;
@@ -79,7 +81,7 @@ std::size_t failing_fwrite(const void *data, std::size_t size, std::size_t count
 
 int s_reads = 0;
 
-ssize_t failing_read(int fd, void *buffer, std::size_t size)
+ssize_t failing_read(int fd, void *buffer, std::size_t size, off_t offset)
 {
     ++s_reads;
     if (failing("later_read")) {
@@ -87,7 +89,7 @@ ssize_t failing_read(int fd, void *buffer, std::size_t size)
             errno = EIO;
             return -1;
         }
-        const ssize_t n = real_read(fd, buffer, size);
+        const ssize_t n = real_read(fd, buffer, size, offset);
         const void *newline =
             n > 0 ? std::memchr(buffer, '\n', static_cast<std::size_t>(n)) : nullptr;
         return newline == nullptr
@@ -95,7 +97,7 @@ ssize_t failing_read(int fd, void *buffer, std::size_t size)
                    : static_cast<const char *>(newline) - static_cast<char *>(buffer) + 1;
     }
     if (failing("one_byte_reads")) {
-        return real_read(fd, buffer, size < 1 ? size : 1);
+        return real_read(fd, buffer, size < 1 ? size : 1, offset);
     }
     if (failing("interrupted_read") && s_reads % 2 == 1) {
         errno = EINTR;
@@ -107,7 +109,10 @@ ssize_t failing_read(int fd, void *buffer, std::size_t size)
             std::abort();
         }
     }
-    return real_read(fd, buffer, size);
+    if (failing("file_shrinks") && s_reads == 1 && truncate(named_file(), 40) != 0) {
+        std::abort();
+    }
+    return real_read(fd, buffer, size, offset);
 }
 
 bool ends_in(const char *path, const char *name)
@@ -191,12 +196,28 @@ std::size_t fwrite(const void *data, std::size_t size, std::size_t count, FILE *
     return failing_fwrite(data, size, count, stream);
 }
 
-ssize_t read(int fd, void *buffer, std::size_t size) { return failing_read(fd, buffer, size); }
-
-// The read that a build with _FORTIFY_SOURCE calls where it knows the buffer's size.
-ssize_t __read_chk(int fd, void *buffer, std::size_t size, std::size_t /*buffer_size*/)
+ssize_t pread(int fd, void *buffer, std::size_t size, off_t offset)
 {
-    return failing_read(fd, buffer, size);
+    return failing_read(fd, buffer, size, offset);
+}
+
+// The names that a build with 64-bit file offsets calls, and a build with _FORTIFY_SOURCE where it
+// knows the buffer's size.
+ssize_t pread64(int fd, void *buffer, std::size_t size, off64_t offset)
+{
+    return failing_read(fd, buffer, size, offset);
+}
+
+ssize_t __pread_chk(int fd, void *buffer, std::size_t size, off_t offset,
+                    std::size_t /*buffer_size*/)
+{
+    return failing_read(fd, buffer, size, offset);
+}
+
+ssize_t __pread64_chk(int fd, void *buffer, std::size_t size, off64_t offset,
+                      std::size_t /*buffer_size*/)
+{
+    return failing_read(fd, buffer, size, offset);
 }
 
 int open(const char *path, int flags, ...)

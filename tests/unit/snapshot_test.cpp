@@ -85,8 +85,8 @@ const account_case s_cases[] = {
      "",
      "XDG_DOCUMENTS_DIR=\"/docs\"\n",
      {{CSIDL_APPDATA, ""}, {CSIDL_STARTUP, ""}, {CSIDL_PERSONAL, "/docs"}}},
-    {"control bytes in HOME: a carriage return, an escape, DEL",
-     {"/home/a\rCSIDL_SYSTEM: /evil", "/cfg\x1b[31m", "/data\x7f"},
+    {"control bytes: a carriage return, an escape, DEL, the last C0 control",
+     {"/home/a\rCSIDL_SYSTEM: /evil", "/cfg\x1b[31m", "/data\x7f", "/cache\x1f"},
      "/db",
      "",
      {{CSIDL_PROFILE, ""},
@@ -94,6 +94,11 @@ const account_case s_cases[] = {
       {CSIDL_APPDATA, ""},
       {CSIDL_LOCAL_APPDATA, ""},
       {CSIDL_INTERNET_CACHE, ""}}},
+    {"a blank and a tilde, the ends of printable ASCII, are printed",
+     {"/home/ ~u"},
+     "",
+     "",
+     {{CSIDL_PROFILE, "/home/ ~u"}, {CSIDL_APPDATA, "/home/ ~u/.config"}}},
     {"a first data directory that cannot be printed fails, never the next one",
      {"/home/u", "", "", "", "/d\x01:/usr/share", s_config_dirs_beyond},
      "",
@@ -146,15 +151,18 @@ const account_case s_cases[] = {
       "/cfg\xe2\x80\xa9", "/data\xc2\x85", "/cache\xc2\x9b"},
      "",
      "XDG_DOCUMENTS_DIR=\"/d\xc2\x80\"\nXDG_MUSIC_DIR=\"/m\xc2\x9f\"\n"
-     "XDG_VIDEOS_DIR=\"/v\xc2\xa0\"\nXDG_PICTURES_DIR=\"/p\x85\xe2\x80\xa7\"\n",
+     "XDG_VIDEOS_DIR=\"/v\xc2\xa0\"\nXDG_PICTURES_DIR=\"/p\x85\xe2\x80\xa7\"\n"
+     "XDG_PUBLICSHARE_DIR=\"/s\xc2\"\nXDG_TEMPLATES_DIR=\"/t\xe2\x80\"\n",
      {{CSIDL_PROFILE, ""},
       {CSIDL_APPDATA, ""},
       {CSIDL_LOCAL_APPDATA, ""},
       {CSIDL_INTERNET_CACHE, ""},
       {CSIDL_PERSONAL, ""},
       {CSIDL_MYMUSIC, ""},
-      {CSIDL_MYVIDEO, "/v\xc2\xa0"},               // a no-break space is a character
-      {CSIDL_MYPICTURES, "/p\x85\xe2\x80\xa7"}}},  // bytes that are no UTF-8 control stay
+      {CSIDL_MYVIDEO, "/v\xc2\xa0"},             // a no-break space is a character
+      {CSIDL_MYPICTURES, "/p\x85\xe2\x80\xa7"},  // bytes that are no UTF-8 control stay
+      {CSIDL_COMMON_DOCUMENTS, "/s\xc2"},        // a sequence cut at the path's end stays too
+      {CSIDL_TEMPLATES, "/t\xe2\x80"}}},
 };
 
 void PrintTo(const account_case &c, std::ostream *os) { *os << c.what; }

@@ -47,6 +47,8 @@ const reader_case s_cases[] = {
      nullptr},
     {"another name", "XDG_DOCUMENTS_DIR=\"/no\"\n", "DOCUMENT", "/home/u", nullptr},
     {"a shorter name", "XDG_MUSI_DIR=\"/no\"\n", "MUSIC", "/home/u", nullptr},
+    {"a name as long, with the same first letter", "XDG_MUSIX_DIR=\"/no\"\n", "MUSIC", "/home/u",
+     nullptr},
     {"a key shorter than _DIR", "XDG_AB=\"/no\"\n", "AB", "/home/u", nullptr},
     {"a variable that is no _DIR", "XDG_DESKTOP_ENV=\"/srv/kiosk\"\n", "DESKTOP", "/home/u",
      nullptr},
