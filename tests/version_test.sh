@@ -12,6 +12,11 @@ cat >"$work/print.cmake" <<CMAKE
 include($module)
 message("\${CSIDL_VERSION} \${CSIDL_DEBIAN_VERSION} \${CSIDL_VERSION_QUAD} \${CSIDL_RELEASED}")
 message("\${CSIDL_RELEASE_DATE} \${CSIDL_RELEASE_EPOCH} \${CSIDL_DEBIAN_DATE}")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  message("epoch \$ENV{SOURCE_DATE_EPOCH}")
+else()
+  message("epoch unset")
+endif()
 CMAKE
 
 # check VERSION SECTIONS EXPECTED [DEFINITION...]: SECTIONS, one line a line, make the changelog;
@@ -72,6 +77,15 @@ check 1.0.0 "## [Unreleased]" "CHANGELOG.md has no dated section"
 # Dates that are no days of the calendar.
 for date in 2026-02-29 2026-02-31 2026-13-01 2026-00-10 2026-04-31 2026-01-00 2100-02-29 1969-12-31; do
     check 1.0.0 "## [1.0.0] - $date" "CHANGELOG.md dates 1.0.0 $date, which is no date"
+done
+
+# The date is written through SOURCE_DATE_EPOCH, which is left as it was found, set or not.
+printf '# Changelog\n\n## [1.0.0] - 2026-11-01\n' >"$work/tree/CHANGELOG.md"
+for outer in "-u SOURCE_DATE_EPOCH:epoch unset" "SOURCE_DATE_EPOCH=42:epoch 42"; do
+    # shellcheck disable=SC2086 # env's own words
+    output=$(env ${outer%%:*} "$cmake" -DPROJECT_SOURCE_DIR="$work/tree" -DPROJECT_VERSION=1.0.0 \
+        -P "$work/print.cmake" 2>&1 | tr -s ' \n' ' ')
+    [[ $output == *"${outer#*:}"* ]] || fail "env ${outer%%:*}: got '$output'"
 done
 
 # With the history (where git is installed): development builds count the commits since the commit that dated the last
