@@ -37,7 +37,8 @@ constexpr first_bytes index_first_bytes()
 constexpr first_bytes s_first_bytes = index_first_bytes();
 
 // The value of `entry` if it is "name=value"; null otherwise. The entry's NUL ends the
-// comparison, as it differs from every byte of a name.
+// comparison, as it differs from every byte of a name: the entry's length is never needed, nor
+// memcmp (bench/README.md has the figure).
 const char *value_of(const char *entry, std::string_view name)
 {
     for (const char c : name) {
