@@ -5,10 +5,18 @@
 # desktop (the file that xdg-user-dirs-update writes) and that desktop with 40 more variables in
 # the environment, as a desktop session has. A choice stays only where it saves more than 0.5 %
 # of a run in one of them: the script names any other and exits 1, as it does when a patch no
-# longer applies. Needs valgrind; takes under a minute.
-# Usage: bench/choices.sh
+# longer applies. Needs valgrind; takes under a minute. With --check, only checks that every
+# patch still applies to this tree (a test does, so that a change to the lookup updates them).
+# Usage: bench/choices.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+patches=(bench/without/*.patch)
+if [[ ${1:-} == --check ]]; then
+    for patch in "${patches[@]}"; do
+        git apply --check "$patch" || { echo "bench/choices.sh: $patch no longer applies" >&2; exit 1; }
+    done
+    exit 0
+fi
 command -v valgrind >/dev/null ||
     { echo "bench/choices.sh needs valgrind: apt-get install valgrind (Debian, Ubuntu)" >&2; exit 1; }
 
@@ -44,7 +52,6 @@ build() {
     instructions "$source/build/csidl" >"$work/$1.instructions"
 }
 
-patches=(bench/without/*.patch)
 echo "$((${#patches[@]} + 1)) builds of the released program, each counted in three accounts: under a minute"
 build as_it_is
 mapfile -t base <"$work/as_it_is.instructions"
