@@ -135,6 +135,9 @@ bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, li
         std::size_t start = 0;  // of the bytes not yet handed over
         if (passing_over) {
             start = data.find('\n');
+            if (start == std::string_view::npos && at_end) {
+                return true;
+            }
             if (start == std::string_view::npos) {
                 offset += got;
                 continue;

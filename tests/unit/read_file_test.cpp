@@ -86,6 +86,46 @@ TEST_F(read_file, streams_a_file_of_any_length_through_the_buffer)
     EXPECT_EQ(joined, big);
 }
 
+// A taker that, as another writer may, cuts the file to `size` bytes once it has the first run.
+struct cutting {
+    taken runs;
+    std::string path;
+    off_t size;
+};
+
+void take_and_cut(void *context, std::string_view lines, bool cut)
+{
+    auto &c = *static_cast<cutting *>(context);
+    take(&c.runs, lines, cut);
+    if (c.size >= 0 && truncate(c.path.c_str(), c.size) == 0) {
+        c.size = -1;
+    }
+}
+
+// A file cut short while it is read: the read ends where the file now ends, whether it was in a
+// line or passing over the rest of one too long for the buffer.
+TEST_F(read_file, ends_where_a_file_cut_short_as_it_is_read_ends)
+{
+    struct cut_case {
+        const char *bytes;
+        std::size_t capacity;
+        off_t cut_to;
+        const char *expected;
+    };
+    const cut_case cases[] = {
+        {"aaaaaaaaaa\nbb\n", 4, 6, "[cut:aaaa]"},
+        {"a\nbb\nccc\n", 4, 3, "[a\n][b]"},
+        {"a\nbb\nccc\n", 4, 2, "[a\n]"},
+    };
+    for (const cut_case &c : cases) {
+        cutting context{{}, write("cut", c.bytes), c.cut_to};
+        EXPECT_EQ(read_file_lines(context.path.c_str(), buffer, c.capacity, take_and_cut, &context),
+                  file_outcome::read)
+            << c.bytes << " cut to " << c.cut_to;
+        EXPECT_EQ(context.runs.text, c.expected) << c.bytes << " cut to " << c.cut_to;
+    }
+}
+
 // With standard input closed, the file opens as descriptor 0, which is as good as any other.
 TEST_F(read_file, reads_a_file_opened_as_descriptor_0)
 {
