@@ -20,6 +20,11 @@
 //   few_descriptors   at start, the process may hold 3 descriptors, so that no open succeeds
 //   log_opens         every open that reads writes the device and inode it opened, as
 //                     "DEVICE:INODE" a line, to CSIDL_FILE
+
+// This library defines the C library's own functions, which a build with _FORTIFY_SOURCE (a
+// distribution's) would otherwise declare as inline wrappers of their own.
+#undef _FORTIFY_SOURCE
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
