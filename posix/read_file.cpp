@@ -130,8 +130,9 @@ bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, li
         }
         const auto got = static_cast<std::size_t>(n);
         const std::string_view data(buffer, got);
-        // Where the file ends: as long as it was when opened, or shorter now.
-        const bool at_end = got < wanted || offset + got == size;
+        // Where the file ends: as long as it was when opened, or shorter now; or, with no room in
+        // the buffer, where nothing more can be read.
+        const bool at_end = got < wanted || got == 0 || offset + got == size;
         std::size_t start = 0;  // of the bytes not yet handed over
         if (passing_over) {
             start = data.find('\n');

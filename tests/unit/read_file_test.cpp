@@ -69,6 +69,8 @@ TEST_F(read_file, streams_a_file_of_any_length_through_the_buffer)
     EXPECT_EQ(read(write("long", "no newline at all"), 8), "[cut:no newli]");
     // The line after a cut one, itself without a newline, ends the file.
     EXPECT_EQ(read(write("tail", "aaaaaaaaaa\nbb"), 4), "[cut:aaaa][bb]");
+    // A buffer with no room reads nothing, and ends.
+    EXPECT_EQ(read(path, 0), "");
 
     std::string big;
     for (int i = 0; i < 10000; ++i) {
