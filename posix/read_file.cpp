@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -35,12 +34,11 @@ opening open_by_descriptor(const char *path, int &fd, struct stat &file)
     if (named < 0) {
         return after_failure(errno);
     }
+    const bool looked = fstat(named, &file) == 0;
     opening result = opening::failed;
-    if (fstat(named, &file) != 0) {
-        result = opening::failed;
-    } else if (!worth_opening(file)) {
+    if (looked && !worth_opening(file)) {
         result = opening::absent;
-    } else {
+    } else if (looked) {
         // "/proc/self/fd/" and the descriptor's number, written out by hand: snprintf would cost
         // more than the rest of the read (bench/README.md has the figure).
         char self[32] = "/proc/self/fd/";
@@ -136,10 +134,10 @@ bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, li
         std::size_t start = 0;  // of the bytes not yet handed over
         if (passing_over) {
             start = data.find('\n');
-            if (start == std::string_view::npos && at_end) {
-                return true;
-            }
             if (start == std::string_view::npos) {
+                if (at_end) {
+                    return true;
+                }
                 offset += got;
                 continue;
             }
