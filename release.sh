@@ -172,8 +172,13 @@ build_env=(env "PATH=$staging/bin:$clean_path")
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(fakeroot)
 
-echo "Building $(git log -1 --format='%h (%cs)') in $tree, about half a minute..."
-for preset in release release-windows-x86; do
+# What the commit releases: its package presets named release*, in its own order (the .debs, the
+# static programs and the zip; a commit of 1.1.0's time has a .tar.gz of the dynamic program).
+mapfile -t presets < <("${build_env[@]}" cmake --list-presets=package 2>/dev/null |
+    sed -n 's/^  "\(release[^"]*\)".*/\1/p')
+((${#presets[@]})) || die "the commit has no release presets"
+echo "Building $(git log -1 --format='%h (%cs)') in $tree (${presets[*]}), about a minute..."
+for preset in "${presets[@]}"; do
     "${build_env[@]}" cmake --preset "$preset" --fresh -DCSIDL_DIRTY="$dirty" >"$staging/$preset.log" 2>&1 ||
         { cat "$staging/$preset.log" >&2; die "the $preset configure failed"; }
     "${build_env[@]}" cmake --build --preset "$preset" >>"$staging/$preset.log" 2>&1 ||
@@ -191,17 +196,60 @@ for preset in release release-windows-x86; do
     "${build_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$staging/$preset" \
         >>"$staging/$preset.log" 2>&1 || { cat "$staging/$preset.log" >&2; die "packing $preset failed"; }
 done
-# A released program has every hardening feature that Debian's flags give on every release of
-# Debian, or there is no release: PIE, stack protector, fortify, relro and immediate binding.
-# The rest of what hardening-check reports (control flow and branch protection, which the
-# newer releases add on some architectures) goes into the record. A rebuild says what its
-# release lacks, and goes on: it checks the published bytes, whatever they are.
-hardening-check build/release/csidl >"$staging/hardening" 2>&1 || true
-for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
-    'Read-only relocations' 'Immediate binding'; do
-    grep -q "^ $feature: yes" "$staging/hardening" && continue
-    [[ -n $rebuild ]] || { cat "$staging/hardening" >&2; die "build/release/csidl lacks hardening: $feature"; }
-    echo "release.sh: $rebuild lacks hardening: $feature" >&2
+
+# What a static program holds, read from its headers and symbols (hardening-check takes a
+# program without an interpreter for a library), in hardening-check's words where it has them.
+static_hardening() {
+    local headers dynamic symbols
+    headers=$(readelf -hlW "$1") dynamic=$(readelf -dW "$1") symbols=$(readelf -sW "$1")
+    if grep -q 'Type: *DYN' <<<"$headers" && ! grep -q INTERP <<<"$headers" &&
+        ! grep -q NEEDED <<<"$dynamic" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic"; then
+        echo " Static position independent executable: yes (no interpreter, no library)"
+    else
+        echo " Static position independent executable: no"
+    fi
+    if grep -qE ' FUNC .* __stack_chk_fail$' <<<"$symbols"; then
+        echo " Stack protected: yes"
+    else
+        echo " Stack protected: no, not found!"
+    fi
+    # musl has no fortified functions, and its start of a static program leaves the relocations
+    # writable, whatever the header marks.
+    echo " Fortify Source functions: no, the C library (musl) has none"
+    if grep -q GNU_RELRO <<<"$headers"; then
+        echo " Read-only relocations: marked, not applied by musl"
+    else
+        echo " Read-only relocations: no"
+    fi
+    if grep -qE 'FLAGS_1.*NOW' <<<"$dynamic"; then
+        echo " Immediate binding: yes"
+    else
+        echo " Immediate binding: no"
+    fi
+}
+# A released program has every hardening feature that its build can give, or there is no
+# release. A .deb's program: what Debian's flags give on every release of Debian, PIE, stack
+# protector, fortify, relro and immediate binding. A static one: static PIE and the stack
+# protector. The rest of what is found (control flow and branch protection, which the newer
+# releases add on some architectures) goes into the record. A rebuild says what its release
+# lacks, and goes on: it checks the published bytes, whatever they are.
+programs=()
+for preset in "${presets[@]}"; do
+    [[ -f build/$preset/csidl ]] || continue  # the zip's csidl.exe
+    programs+=("$preset")
+    if readelf -lW "build/$preset/csidl" | grep -q INTERP; then
+        hardening-check "build/$preset/csidl" 2>/dev/null | sed 1d >"$staging/hardening-$preset" || true
+        required=('Position Independent Executable' 'Stack protected' 'Fortify Source functions'
+                  'Read-only relocations' 'Immediate binding')
+    else
+        static_hardening "build/$preset/csidl" >"$staging/hardening-$preset"
+        required=('Static position independent executable' 'Stack protected')
+    fi
+    for feature in "${required[@]}"; do
+        grep -q "^ $feature: yes" "$staging/hardening-$preset" && continue
+        [[ -n $rebuild ]] || { cat "$staging/hardening-$preset" >&2; die "build/$preset/csidl lacks hardening: $feature"; }
+        echo "release.sh: $rebuild lacks hardening: $feature" >&2
+    done
 done
 
 # The record of what made the release: the tools that the builds ran and the libraries that
@@ -212,8 +260,8 @@ compile_flags_of() {  # the flags of each of the program's compiles, as make run
     sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' build/"$1"/CMakeFiles/csidl.dir/flags.make |
         tr '\n' ' ' | sed 's/^ *//; s/ *$//' | mask
 }
-link_of() {  # the link's flags, without the compiler that runs it and the files it links
-    tail -n 1 build/"$1"/CMakeFiles/csidl.dir/link.txt | sed 's/ -o csidl[^ ]* .*//; s/^[^ ]* //' | mask
+link_of() {  # the link's flags and files, without the compiler that runs it
+    tail -n 1 build/"$1"/CMakeFiles/csidl.dir/link.txt | sed 's/ -o csidl[^ ]*//; s/^[^ ]* //' | mask
 }
 package_of() {  # the package that holds FILE, as dpkg knows it (with its architecture)
     local file
@@ -221,8 +269,9 @@ package_of() {  # the package that holds FILE, as dpkg knows it (with its archit
     { dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true; } | sed -n '1s/: .*//p'
 }
 tools() {
-    local compiler part found
-    for compiler in "$(compiler_of release CXX)" "$(compiler_of release-windows-x86 CXX)"; do
+    local preset compiler part found
+    for preset in "${presets[@]}"; do
+        compiler=$(compiler_of "$preset" CXX)
         realpath -e -- "$compiler"
         for part in cc1plus collect2 lto1 lto-wrapper ld as; do
             found=$("$compiler" -print-prog-name="$part")
@@ -233,15 +282,29 @@ tools() {
             "$compiler" -print-file-name="$part"
         done
         "$compiler" -print-libgcc-file-name
+        # What a link names itself (a static program's C library and start files, musl's).
+        for part in $(tail -n 1 build/"$preset"/CMakeFiles/csidl.dir/link.txt); do
+            case $part in
+            /*) [[ ! -f $part ]] || echo "$part" ;;
+            -L/*) echo "${part#-L}/libc.a" ;;
+            esac
+        done
     done
     compiler_of release-windows-x86 RC
     command -v cmake cpack dpkg-buildflags dpkg-shlibdeps dpkg-deb file strip gzip
     [[ -z $authenticode_cert ]] || command -v osslsigncode  # its version makes the signature's bytes
     ldd "$(command -v cpack)" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -E 'libarchive|libz\.|liblzma|libbz2|libzstd'
 }
+deb_libraries() {  # the libraries whose versions make each .deb's Depends, of its architecture
+    local deb architecture
+    for deb in "$staging"/*/*.deb; do
+        architecture=$(dpkg-deb -f "$deb" Architecture)
+        dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -n "s/^ *\([a-z0-9.+-]*\).*/\1:$architecture/p"
+    done
+}
 version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Version)
 {
-    echo "Format: csidl build record 2"
+    echo "Format: csidl build record 3"
     echo "Source: csidl"
     echo "Version: $version"
     echo "Commit: $commit"
@@ -252,16 +315,19 @@ version=$(dpkg-deb -f "$(find "$staging/release" -maxdepth 1 -name '*.deb')" Ver
     echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
     echo "Build-Architecture: $(dpkg --print-architecture)"
     echo "Installed-Build-Depends:"
-    while read -r tool; do package_of "$tool"; done < <(tools) | sort -u | while read -r package; do
-        dpkg-query -W -f=' ${binary:Package} (= ${Version})\n' "$package"
-    done
-    for preset in release release-windows-x86; do
+    { while read -r tool; do package_of "$tool"; done < <(tools); deb_libraries; } | sort -u |
+        while read -r package; do
+            dpkg-query -W -f=' ${binary:Package} (= ${Version})\n' "$package"
+        done
+    for preset in "${presets[@]}"; do
         echo "Compiler-$preset: $(realpath -e -- "$(compiler_of "$preset" CXX)")"
         echo "Compile-$preset: $(compile_flags_of "$preset")"
         echo "Link-$preset: $(link_of "$preset")"
     done
-    echo "Hardening:"
-    sed -n 's/^ */ /; /: /p' "$staging/hardening"
+    for preset in "${programs[@]}"; do
+        echo "Hardening-$preset:"
+        sed -n 's/^ */ /; /: /p' "$staging/hardening-$preset"
+    done
 } >"$staging/BUILDINFO"
 
 # Only now is the directory changed: what release.sh made before goes, and the new release in.

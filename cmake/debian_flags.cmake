@@ -8,7 +8,13 @@ find_program(CSIDL_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT CSIDL_DPKG_BUILDFLAGS)
   message(FATAL_ERROR "CSIDL_DEBIAN_FLAGS needs dpkg-buildflags (Debian: dpkg-dev)")
 endif()
-set(buildflags env -i PATH=/usr/bin:/bin DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# A cross build names the Debian architecture that it builds for: its flags may differ.
+set(CSIDL_DEBIAN_ARCH "" CACHE STRING "The Debian architecture built for (empty: this machine's)")
+set(host_arch)
+if(CSIDL_DEBIAN_ARCH)
+  set(host_arch DEB_HOST_ARCH=${CSIDL_DEBIAN_ARCH})
+endif()
+set(buildflags env -i PATH=/usr/bin:/bin DEB_BUILD_MAINT_OPTIONS=hardening=+all ${host_arch}
     ${CSIDL_DPKG_BUILDFLAGS})
 execute_process(COMMAND ${buildflags} --status WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                 RESULT_VARIABLE failed OUTPUT_VARIABLE status ERROR_VARIABLE status)

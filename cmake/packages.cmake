@@ -26,7 +26,16 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+# The static program's download is named as such downloads are: csidl-VERSION-linux-ARCH.
+if(CSIDL_STATIC_MUSL)
+  set(CPACK_PACKAGE_FILE_NAME csidl-${CSIDL_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross-built .deb is of the architecture built for, not of the machine that packs it; its
+# Depends are found by dpkg-shlibdeps for that architecture (cpack_options.cmake).
+if(CSIDL_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CSIDL_DEBIAN_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION ${CSIDL_DEBIAN_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CSIDL_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,6 +1,6 @@
 #include "folders.h"
 
-#include <iterator>
+#include <string_view>  // std::size, as <iterator> gives it without the streams
 
 namespace {
 

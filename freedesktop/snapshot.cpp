@@ -2,7 +2,7 @@
 
 #include "base_dirs.h"
 
-#include <iterator>
+#include <string_view>  // std::size, as <iterator> gives it without the streams
 
 void build_base_dirs(account_snapshot &out, const account_environment &environment,
                      std::string_view database_home)

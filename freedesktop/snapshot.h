@@ -7,8 +7,6 @@
 #include "path.h"
 #include "user_dirs.h"
 
-#include <iterator>
-
 #include <string_view>
 
 // Each directory is a path of at most PATH_MAX - 1 bytes, or empty where it is unknown.

@@ -1,7 +1,7 @@
 #include "environment.h"
 
 #include <cstddef>
-#include <iterator>
+#include <string_view>  // std::size, as <iterator> gives it without the streams
 
 namespace {
 

@@ -131,7 +131,11 @@ small_stack)
     kib=4
     until runs_every_time "$kib" /bin/true 2>/dev/null; do ((kib += 4)); done
     echo "stack: $kib KiB" >&2
-    RUN_AS=(prlimit "--stack=$((kib * 1024))")
+    if ((${#EMULATOR[@]})); then
+        EMULATOR+=(-s "$((kib * 1024))")  # qemu-user: the program's stack, not the emulator's own
+    else
+        RUN_AS=(prlimit "--stack=$((kib * 1024))")
+    fi
     for _ in {1..19}; do
         run_csidl "$csidl" "${environment[@]}"
         check_report

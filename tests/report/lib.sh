@@ -31,11 +31,14 @@ run_csidl() {
     done
     (($#)) && shift
     STATUS=0
-    timeout "$RUN_LIMIT" env -i "${environment[@]}" "${RUN_AS[@]}" "$program" "$@" \
+    timeout "$RUN_LIMIT" env -i "${environment[@]}" "${RUN_AS[@]}" "${EMULATOR[@]}" "$program" "$@" \
         </dev/null >"$WORK/out" 2>"$WORK/err" || STATUS=$?
     [[ $STATUS -ne 124 ]] || fail "no answer within $RUN_LIMIT s"
 }
 RUN_AS=()
+# A program of another architecture runs under the emulator that CSIDL_TEST_EMULATOR names
+# (qemu-user, with its options), a word each.
+read -r -a EMULATOR <<<"${CSIDL_TEST_EMULATOR:-}"
 
 # run_as_user UID: later runs are made by that user (and its group), from a copy of $csidl in the
 # scratch directory, which that user can reach wherever the build is. As root through setpriv;
