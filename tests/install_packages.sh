@@ -14,6 +14,8 @@ packages=(
     gnupg openssl osslsigncode unzip                    # signed releases, with throwaway keys
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
     locales                                             # a Japanese locale for Wine
+    musl-dev musl-dev:arm64 g++-aarch64-linux-gnu       # the static programs, x86-64 and ARM64
+    libc6:arm64 qemu-user-static                        # the arm64 .deb's Depends; ARM64 runs
 )
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
@@ -30,10 +32,12 @@ fi
 
 installed() { dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -qx 'install ok installed'; }
 
-# 32-bit Wine comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${as_root[@]}" dpkg --add-architecture i386
-fi
+# 32-bit Wine comes from the i386 architecture; musl and the C library for ARM64, from arm64.
+for architecture in i386 arm64; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+        "${as_root[@]}" dpkg --add-architecture "$architecture"
+    fi
+done
 missing=()
 for package in "${packages[@]}"; do
     installed "$package" || missing+=("$package")

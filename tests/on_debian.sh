@@ -16,10 +16,15 @@
 # and left alone. Temporary files of the bootstrap live in the run's directory. SIGINT and SIGTERM stop it within
 # seconds in every phase; its cleanup then ignores further signals. Files are deleted only in
 # the run's own directory, only where nothing is mounted below it, and never across file systems.
+# In `downloads` mode, the system is minbase alone, and the Linux downloads in DIR are tried as
+# their users would: each static program unpacked from its .tar.gz and run (the ARM64 one under
+# qemu-user, copied in), its report held to a bare account's; the amd64 .deb installed with
+# apt-get, run and removed, or, where apt refuses it, apt's words for why.
 # Needs root.
 # Usage: on_debian.sh RELEASE [all|run|run-without-git]
 #          all: both commands, the default; run: the first; run-without-git: the first, from a
 #          source archive in a system without git
+#        on_debian.sh RELEASE downloads DIR
 
 #        on_debian.sh clean                (remove what killed runs left)
 set -euo pipefail
@@ -30,7 +35,7 @@ readonly runs_dir=${TMPDIR:-/var/tmp}
     { echo "TMPDIR must be an absolute path without control bytes" >&2; exit 1; }
 readonly run_mark=csidl-on-debian.pid  # in a run's directory: the process that made it
 
-usage() { echo "usage: $0 RELEASE [all|run|run-without-git] | $0 clean" >&2; exit 2; }
+usage() { echo "usage: $0 RELEASE [all|run|run-without-git] | $0 RELEASE downloads DIR | $0 clean" >&2; exit 2; }
 if [[ $(id -u) -ne 0 ]]; then
     echo "$0 needs root: it makes a Debian system and enters it with chroot." >&2
     exit 1
@@ -114,14 +119,15 @@ if [[ ${1:-} == --inside ]]; then
 
     packages=cmake,g++,make
     [[ $sources == archive ]] || packages+=,git
-    echo "== Debian $release from $mirror into $root, with $packages (a minute or two)"
+    [[ $sources != downloads ]] || packages=
+    echo "== Debian $release from $mirror into $root, with ${packages:-nothing more} (a minute or two)"
     # The bootstrap's own temporary files (mmdebstrap's keyring) go with the run's directory.
     export TMPDIR=$work/tmp
     mkdir "$TMPDIR"
     if command -v mmdebstrap >/dev/null; then
-        run mmdebstrap --quiet --variant=minbase --include="$packages" "$release" "$root" "$mirror"
+        run mmdebstrap --quiet --variant=minbase ${packages:+--include="$packages"} "$release" "$root" "$mirror"
     elif command -v debootstrap >/dev/null; then
-        run debootstrap --variant=minbase --include="$packages" "$release" "$root" "$mirror" >/dev/null
+        run debootstrap --variant=minbase ${packages:+--include="$packages"} "$release" "$root" "$mirror" >/dev/null
     else
         echo "neither mmdebstrap nor debootstrap is installed (Debian: apt-get install mmdebstrap)" >&2
         exit 1
@@ -130,6 +136,10 @@ if [[ ${1:-} == --inside ]]; then
     if [[ $sources == archive ]]; then
         mkdir -p "$root/root/csidl"
         git -C "$top" archive --format=tar HEAD | tar -x -C "$root/root/csidl"
+    elif [[ $sources == downloads ]]; then
+        mkdir -p "$root/root/csidl"
+        cp -- "$downloads"/*.tar.gz "$downloads"/*_amd64.deb "$(command -v qemu-aarch64-static)" \
+            "$root/root/csidl/"
     else
         git clone -q --no-hardlinks "$top" "$root/root/csidl"
     fi
@@ -154,6 +164,37 @@ if [[ ${1:-} == --inside ]]; then
         echo "== Debian $release: $command"
         in_debian "$command"
     done
+    if [[ $sources == downloads ]]; then
+        # Each static program, as unpacked: a bare account's report, byte for byte.
+        for tarball in "$root"/root/csidl/*.tar.gz; do
+            name=$(basename "$tarball" .tar.gz)
+            emulator=
+            [[ $name != *-aarch64 ]] || emulator=./qemu-aarch64-static
+            echo "== Debian $release: $name"
+            in_debian "tar -xzf $name.tar.gz && $emulator $name/bin/csidl" >"$work/report"
+            diff <(sed 's|@ROOT@/home|/root|' "$top/tests/report/cases/bare_account/expected") \
+                "$work/report" >&2 || { echo "$name: not a bare account's report" >&2; exit 1; }
+        done
+        # The .deb, where the C library is as new as its Depends asks: installed, run and
+        # removed. Where it is older, apt refuses it and says why.
+        libc=$(in_debian "dpkg-query -W -f='\${Version}' libc6")
+        echo "== Debian $release (libc6 $libc): apt-get install ./csidl_*_amd64.deb"
+        status=0
+        in_debian 'apt-get install -y ./csidl_*_amd64.deb' >"$work/apt" 2>&1 || status=$?
+        if dpkg --compare-versions "$libc" ge 2.34; then
+            ((status == 0)) || { cat "$work/apt" >&2; echo "apt did not install the .deb" >&2; exit 1; }
+            in_debian 'csidl' >"$work/report"
+            diff <(sed 's|@ROOT@/home|/root|' "$top/tests/report/cases/bare_account/expected") \
+                "$work/report" >&2 || { echo "the .deb's csidl: not a bare account's report" >&2; exit 1; }
+            in_debian 'apt-get remove -y csidl >/dev/null && ! command -v csidl'
+            echo "== Debian $release: the .deb installed, ran and was removed"
+        else
+            grep -F 'csidl : Depends: libc6 (>= 2.34)' "$work/apt" ||
+                { cat "$work/apt" >&2; echo "apt did not refuse the .deb for its libc6" >&2; exit 1; }
+        fi
+        echo "== Debian $release: passed"
+        exit 0
+    fi
     # The report that the run command built: 57 lines, the table's names in its order.
     in_debian 'build/default/csidl' >"$work/report"
     diff <(sed 's/: .*//' "$top/tests/report/cases/bare_account/expected") \
@@ -163,7 +204,7 @@ if [[ ${1:-} == --inside ]]; then
 fi
 
 # --- On the host -------------------------------------------------------------------------------
-(($# >= 1 && $# <= 2)) || usage
+(($# >= 1 && $# <= 3)) || usage
 if [[ $1 == clean ]]; then
     (($# == 1)) || usage
     clean_remains
@@ -171,9 +212,17 @@ if [[ $1 == clean ]]; then
 fi
 release=$1
 what=${2:-all}
-[[ $what == all || $what == run || $what == run-without-git ]] || usage
 sources=clone
-[[ $what != run-without-git ]] || sources=archive
+if [[ $what == downloads ]]; then
+    [[ -d ${3:-} ]] || usage
+    downloads=$(cd "$3" && pwd)
+    export downloads
+    sources=downloads
+else
+    (($# <= 2)) || usage
+    [[ $what == all || $what == run || $what == run-without-git ]] || usage
+    [[ $what != run-without-git ]] || sources=archive
+fi
 
 # The Debian mirror of this machine's own release, from its apt sources (deb822 or one-line).
 host_mirror() {
@@ -201,7 +250,8 @@ readme_command() {
                         inside && /^```$/ { exit }
                         inside' "$top/README.md"
 }
-commands=("$(readme_command '**Run command**')")
+commands=()
+[[ $what == downloads ]] || commands+=("$(readme_command '**Run command**')")
 [[ $what != all ]] || commands+=("$(readme_command '**Test command**')")
 for command in "${commands[@]}"; do
     [[ -n $command ]] || { echo "the README's command is missing" >&2; exit 1; }
