@@ -8,10 +8,8 @@ source "$(dirname "$0")/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$TESTS_DIR/downloads.sh" "$TESTS_DIR/.." "$work/made" >/dev/null
-mkdir "$work/downloads"
-cp "$work"/made/build/*/packages/*.{deb,tar.gz} "$work/downloads/"
-ls "$work/downloads"
+ls "$work/made/packages"
 (($#)) || set -- bullseye bookworm trixie
 for release in "$@"; do
-    bash "$TESTS_DIR/on_debian.sh" "$release" downloads "$work/downloads"
+    bash "$TESTS_DIR/on_debian.sh" "$release" downloads "$work/made/packages"
 done

@@ -189,8 +189,13 @@ if [[ ${1:-} == --inside ]]; then
             in_debian 'apt-get remove -y csidl >/dev/null && ! command -v csidl'
             echo "== Debian $release: the .deb installed, ran and was removed"
         else
-            grep -F 'csidl : Depends: libc6 (>= 2.34)' "$work/apt" ||
-                { cat "$work/apt" >&2; echo "apt did not refuse the .deb for its libc6" >&2; exit 1; }
+            # In README.md's words, but for the version that this system has.
+            # shellcheck disable=SC2016 # backquotes, as the page writes them
+            page=$(grep -o '`csidl : Depends: [^`]*`' "$top/README.md" | tr -d '`')
+            said=$(grep -F 'csidl : Depends:' "$work/apt" | sed 's/^ *//')
+            echo "   apt: $said"
+            [[ -n $said && ${said/ but * is / but … is } == "${page/ but * is / but … is }" ]] ||
+                { cat "$work/apt" >&2; echo "apt did not refuse the .deb as README.md says: $page" >&2; exit 1; }
         fi
         echo "== Debian $release: passed"
         exit 0

@@ -55,6 +55,17 @@ artifacts() {
 }
 first=$work/a
 diff <(cd "$first.out" && ls) <(cd "$second.out" && ls) >&2 || fail "the releases hold other files"
+# The seven files that README.md's "Get it" names, one of each.
+count=0
+for pattern in 'csidl_*-1_amd64.deb' 'csidl_*-1_arm64.deb' 'csidl-*-linux-x86_64.tar.gz' \
+    'csidl-*-linux-aarch64.tar.gz' 'csidl-*-win32.zip' BUILDINFO SHA256SUMS; do
+    # shellcheck disable=SC2206 # the pattern is a glob, on purpose
+    found=("$first.out"/$pattern)
+    [[ ${#found[@]} -eq 1 && -f ${found[0]} ]] || fail "the release holds no single $pattern: $(ls "$first.out")"
+    ((++count))
+done
+[[ $(find "$first.out" -maxdepth 1 -type f ! -name .csidl-release | wc -l) -eq $count ]] ||
+    fail "the release holds more than README.md names: $(ls "$first.out")"
 differ=()
 while read -r artifact; do
     a=$first.out/$artifact b=$second.out/$artifact
