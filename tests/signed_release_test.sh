@@ -41,8 +41,8 @@ for dir in signed again unsigned; do exe_of "$dir"; done
 osslsigncode verify -CAfile keys/cert.pem -in signed.exe >verify.log || { cat verify.log >&2; fail "csidl.exe's signature does not verify"; }
 ! osslsigncode verify -CAfile keys/cert.pem -in unsigned.exe >/dev/null 2>&1 || fail "the unsigned csidl.exe verifies"
 cmp signed.exe again.exe || fail "signing twice gave other bytes"
-for package in deb tar.gz; do
-    cmp signed/*."$package" unsigned/*."$package" || fail "signing changed the $package"
+for package in signed/*.deb signed/*.tar.gz; do
+    cmp "$package" "unsigned/${package#signed/}" || fail "signing changed ${package#signed/}"
 done
 grep -qx 'Authenticode-Signed: yes' signed/BUILDINFO || fail "the record does not say it is signed"
 grep -qx 'Authenticode-Signed: no' unsigned/BUILDINFO || fail "the record says an unsigned release is signed"
