@@ -5,10 +5,13 @@
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 debs=("$1"/*_"$2".deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "not one .deb for $2 in $1: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+    fail "not one .deb for $2 in $1: ${debs[*]}"
+fi
 deb=${debs[0]}
 architecture=$(dpkg-deb -f "$deb" Architecture)
 [[ $architecture == "$2" ]] || fail "$(basename "$deb"): Architecture $architecture, not $2"
+# shellcheck disable=SC2016 # backquotes, as the page writes them
 page=$(grep -o '`Depends: [^`]*`' "$TESTS_DIR/../README.md" | head -n 1 | tr -d '`')
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "Depends: $depends" == "$page" ]] || fail "$(basename "$deb"): Depends: $depends; README.md says $page"
