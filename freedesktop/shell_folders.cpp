@@ -38,21 +38,22 @@ void read_account()
 {
     static path_buffer s_database;
     static char s_file_name[PATH_MAX];
-    static char s_lines[65536];  // a typical file is read whole at once, any file line by line
+    // A hundred times what xdg-user-dirs-update writes: a longer file is no user-dirs.dirs of
+    // its making, and its folders are unknown.
+    static char s_file[65536];
 
     const account_environment environment = read_environment(environ);
     build_base_dirs(s_account, environment,
                     is_absolute(environment.home) ? std::string_view() : database_home(s_database));
 
-    user_dirs_reader reader;
-    start_user_dirs(reader, s_account);
     // A file whose name cannot be built is as unknown as one that cannot be opened.
+    std::size_t size = 0;
     const file_outcome file =
         write_joined_path(s_file_name, sizeof s_file_name, s_account.config_home.view(),
                           "user-dirs.dirs") != 0
-            ? read_file_lines(s_file_name, s_lines, sizeof s_lines, take_user_dirs_lines, &reader)
+            ? read_file(s_file_name, s_file, sizeof s_file, size)
             : file_outcome::failed;
-    finish_user_dirs(reader, file != file_outcome::failed);
+    build_user_dirs(s_account, {s_file, size}, file != file_outcome::failed);
     s_account_read = true;
 }
 

@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 #include "base_dirs.h"
+#include "user_dirs.h"
 
 #include <string_view>  // std::size, as <iterator> gives it without the streams
 
@@ -17,36 +18,22 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
     xdg_first_system_dir(out.first_config_dir, environment.config_dirs, "/etc/xdg");
 }
 
-void start_user_dirs(user_dirs_reader &reader, account_snapshot &out)
+void build_user_dirs(account_snapshot &out, std::string_view file, bool file_read)
 {
-    reader.account = &out;
+    user_dir_request requests[std::size(user_dirs)];
     for (std::size_t i = 0; i < std::size(user_dirs); ++i) {
-        reader.requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder), false};
+        requests[i] = {user_dirs[i].name, &(out.*user_dirs[i].folder), false};
     }
-    begin_user_dirs(reader.requests, std::size(reader.requests));
-}
-
-void take_user_dirs_lines(void *reader, std::string_view lines, bool cut)
-{
-    auto &r = *static_cast<user_dirs_reader *>(reader);
-    if (cut) {
-        pass_over_long_line(r.requests, std::size(r.requests), lines);
-    } else {
-        find_user_dirs(r.requests, std::size(r.requests), lines, r.account->home.view());
+    begin_user_dirs(requests, std::size(requests));
+    if (!file_read) {
+        return;  // every one unknown
     }
-}
-
-void finish_user_dirs(user_dirs_reader &reader, bool file_read)
-{
+    find_user_dirs(requests, std::size(requests), file, out.home.view());
     for (std::size_t i = 0; i < std::size(user_dirs); ++i) {
-        user_dir_request &request = reader.requests[i];
-        if (!file_read) {
-            request.folder->clear();
-        } else if (!request.found) {
-            // A line that names a folder which cannot be built decides too: its row is empty,
-            // never the default.
-            join_path(*request.folder, reader.account->home.view(),
-                      user_dirs[i].default_below_home);
+        // A line that names a folder which cannot be built decides too: its row is empty, never
+        // the default.
+        if (!requests[i].found) {
+            join_path(*requests[i].folder, out.home.view(), user_dirs[i].default_below_home);
         }
     }
 }

@@ -5,7 +5,6 @@
 
 #include "environment.h"
 #include "path.h"
-#include "user_dirs.h"
 
 #include <string_view>
 
@@ -51,21 +50,10 @@ inline constexpr user_dir user_dirs[] = {
 void build_base_dirs(account_snapshot &out, const account_environment &environment,
                      std::string_view database_home);
 
-// ... then the user directories, from the lines of config_home/user-dirs.dirs as they come:
-// start_user_dirs, take_user_dirs_lines for each run of lines in the file's order, and
-// finish_user_dirs. Each is the folder of its last well-formed line, or its default where no line
-// names it; where the file exists but could not be read, every one is unknown (empty), as the
-// folders it names are. Pure functions of their arguments.
-struct user_dirs_reader {
-    account_snapshot *account;
-    user_dir_request requests[std::size(user_dirs)];
-};
-void start_user_dirs(user_dirs_reader &reader, account_snapshot &out);
-
-// A line_taker (read_file.h), whose context is the user_dirs_reader.
-void take_user_dirs_lines(void *reader, std::string_view lines, bool cut);
-
-// `file_read`: false where the file exists but could not be read.
-void finish_user_dirs(user_dirs_reader &reader, bool file_read);
+// ... then the user directories, from `file`, the bytes of config_home/user-dirs.dirs (empty
+// where there is none): each is the folder of its last well-formed line, or its default where no
+// line names it. Where the file exists but could not be read whole (`file_read` false), every one
+// is unknown (empty), as the folders it names are.
+void build_user_dirs(account_snapshot &out, std::string_view file, bool file_read);
 
 #endif

@@ -183,25 +183,16 @@ void begin_user_dirs(user_dir_request *requests, std::size_t count)
     }
 }
 
-void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view lines,
+void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home)
 {
-    while (!lines.empty()) {
-        std::string_view line = next_line(lines);
+    while (!file.empty()) {
+        std::string_view line = next_line(file);
         user_dir_request *request = request_named(requests, count, line);
         // Only a line that names a requested folder is searched for a NUL byte.
         if (request != nullptr && line.find('\0') == std::string_view::npos &&
             parse_value(*request->folder, line, home)) {
             request->found = true;
         }
-    }
-}
-
-void pass_over_long_line(user_dir_request *requests, std::size_t count, std::string_view start)
-{
-    user_dir_request *request = request_named(requests, count, start);
-    if (request != nullptr) {
-        request->found = true;
-        request->folder->clear();
     }
 }

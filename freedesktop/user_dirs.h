@@ -18,8 +18,7 @@ struct user_dir_request {
 // Sets every request to not found, with an empty folder: what a file without lines gives.
 void begin_user_dirs(user_dir_request *requests, std::size_t count);
 
-// Reads `lines`, a run of whole lines of the file (its last line may lack its end), and may be
-// called again for the runs after it: for each request, the last well-formed
+// Reads `file`, the whole of a user-dirs.dirs: for each request, the last well-formed
 // `XDG_<name>_DIR="VALUE"` line for its name decides. Such a line sets `found`, and its folder
 // is the one the line names, or empty where none can be built (longer than PATH_MAX - 1 bytes,
 // or "$HOME" while `home` is empty). The requests' names are distinct.
@@ -27,13 +26,8 @@ void begin_user_dirs(user_dir_request *requests, std::size_t count);
 // VALUE is "$HOME", "$HOME/" and a path below `home`, or an absolute path; inside the quotes a
 // backslash escapes $ ` " and \ as in the shell. Lines of any other form, lines holding a NUL
 // byte, and values with an unescaped $ or ` (an expansion) are ignored. A line ends at LF or
-// CR LF. Reads nothing but its arguments.
-void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view lines,
+// CR LF; the last may have no end. Reads nothing but its arguments.
+void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home);
-
-// `start` is the beginning of a line too long to be read whole, longer than any folder's line
-// can be: where it starts as a line for a requested name, that request is found with an empty
-// folder, as for a folder too long to hold.
-void pass_over_long_line(user_dir_request *requests, std::size_t count, std::string_view start);
 
 #endif

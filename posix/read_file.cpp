@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +25,35 @@ bool worth_opening(const struct stat &file) { return S_ISREG(file.st_mode) && fi
 
 constexpr int read_only = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens `name` where it is the file looked at, `file`, before and after the open: no_proc where
+// it is another, as in a /proc that is not procfs (a file system mounted there), whose FIFOs and
+// devices are never opened but in a race with whoever mounted it.
+opening open_same(const char *name, const struct stat &file, int &fd)
+{
+    struct stat seen = {};
+    if (stat(name, &seen) != 0) {
+        return errno == ENOENT ? opening::no_proc : opening::failed;
+    }
+    if (!same_file(seen, file)) {
+        return opening::no_proc;
+    }
+    fd = open(name, read_only);
+    if (fd < 0) {
+        return errno == ENOENT ? opening::no_proc : opening::failed;
+    }
+    if (fstat(fd, &seen) != 0 || !same_file(seen, file)) {
+        close(fd);
+        fd = -1;
+        return opening::no_proc;
+    }
+    return opening::opened;
+}
+
 // Opens the file through a descriptor that names it without opening it, then the very file that
 // descriptor names: nothing can take its place between the look and the open. no_proc where
 // /proc is not there to open it through.
@@ -39,21 +68,9 @@ opening open_by_descriptor(const char *path, int &fd, struct stat &file)
     if (looked && !worth_opening(file)) {
         result = opening::absent;
     } else if (looked) {
-        // "/proc/self/fd/" and the descriptor's number, written out by hand: snprintf would cost
-        // more than the rest of the read (bench/README.md has the figure).
-        char self[32] = "/proc/self/fd/";
-        char digits[12];
-        std::size_t count = 0;
-        for (auto n = static_cast<unsigned>(named); count == 0 || n != 0; n /= 10) {
-            digits[count++] = static_cast<char>('0' + n % 10);
-        }
-        std::size_t end = sizeof "/proc/self/fd/" - 1;
-        while (count > 0) {
-            self[end++] = digits[--count];
-        }
-        self[end] = '\0';
-        fd = open(self, read_only);
-        result = fd >= 0 ? opening::opened : errno == ENOENT ? opening::no_proc : opening::failed;
+        char self[32];
+        (void)std::snprintf(self, sizeof self, "/proc/self/fd/%d", named);
+        result = open_same(self, file, fd);
     }
     close(named);
     return result;
@@ -84,7 +101,7 @@ opening open_by_name(const char *path, int &fd, struct stat &file)
             close(fd);
             return opening::failed;
         }
-        if (opened.st_dev == file.st_dev && opened.st_ino == file.st_ino) {
+        if (same_file(opened, file)) {
             return opening::opened;
         }
         close(fd);
@@ -92,8 +109,8 @@ opening open_by_name(const char *path, int &fd, struct stat &file)
     return opening::failed;  // a file that keeps changing
 }
 
-// Reads `size` bytes of `fd` from `offset` into `buffer`, fewer only at the file's end; -1 where
-// a read fails.
+// Reads up to `size` bytes of `fd` from `offset` into `buffer`, fewer only at the file's end;
+// -1 where a read fails. Short reads and interrupted ones are read on.
 ssize_t read_at(int fd, char *buffer, std::size_t size, off_t offset)
 {
     std::size_t got = 0;
@@ -113,73 +130,23 @@ ssize_t read_at(int fd, char *buffer, std::size_t size, off_t offset)
     return static_cast<ssize_t>(got);
 }
 
-// Hands the `size` bytes of `fd` to `take` line by line through `buffer`, each read starting at
-// the first byte not yet handed over; false where a read fails.
-bool read_lines(int fd, std::size_t size, char *buffer, std::size_t capacity, line_taker take,
-                void *context)
+// Reads the `expected` bytes of `fd` whole into `buffer`, never past its `capacity`: false where
+// a read fails, or where the file holds fewer or more bytes than that now, or more than fit.
+bool read_whole(int fd, std::size_t expected, char *buffer, std::size_t capacity)
 {
-    std::size_t offset = 0;     // of the first byte not yet handed over
-    bool passing_over = false;  // the rest of a line too long for the buffer
-    while (offset < size) {
-        const std::size_t wanted = std::min(capacity, size - offset);
-        const ssize_t n = read_at(fd, buffer, wanted, static_cast<off_t>(offset));
-        if (n < 0) {
-            return false;
-        }
-        const auto got = static_cast<std::size_t>(n);
-        const std::string_view data(buffer, got);
-        // Where the file ends: as long as it was when opened, or shorter now; or, with no room in
-        // the buffer, where nothing more can be read.
-        const bool at_end = got < wanted || got == 0 || offset + got == size;
-        std::size_t start = 0;  // of the bytes not yet handed over
-        if (passing_over) {
-            start = data.find('\n');
-            if (start == std::string_view::npos) {
-                if (at_end) {
-                    return true;
-                }
-                offset += got;
-                continue;
-            }
-            ++start;
-            passing_over = false;
-        }
-        const std::size_t last = data.rfind('\n');
-        if (last != std::string_view::npos && last >= start) {
-            take(context, {buffer + start, last + 1 - start}, false);
-            start = last + 1;
-        }
-        if (at_end) {
-            if (start == got) {
-                return true;
-            }
-            // A last line without a newline is whole only where nothing came after it since the
-            // open: one byte more tells.
-            char beyond = 0;
-            const ssize_t more = read_at(fd, &beyond, 1, static_cast<off_t>(offset + got));
-            if (more < 0) {
-                return false;
-            }
-            if (more == 0) {
-                take(context, {buffer + start, got - start}, false);
-            }
-            return true;
-        }
-        if (start == 0) {  // a full buffer without a newline: a line longer than the buffer
-            take(context, data, true);
-            passing_over = true;
-            start = got;
-        }
-        offset += start;
+    const ssize_t got = read_at(fd, buffer, capacity, 0);
+    if (got < 0 || static_cast<std::size_t>(got) != expected) {
+        return false;
     }
-    return true;
+    char beyond = 0;  // a full buffer says nothing of what follows it
+    return expected < capacity || read_at(fd, &beyond, 1, static_cast<off_t>(capacity)) == 0;
 }
 
 }  // namespace
 
-file_outcome read_file_lines(const char *path, char *buffer, std::size_t capacity, line_taker take,
-                             void *context)
+file_outcome read_file(const char *path, char *buffer, std::size_t capacity, std::size_t &size)
 {
+    size = 0;
     int fd = -1;
     struct stat file = {};
     opening how = open_path_only != 0 ? open_by_descriptor(path, fd, file) : opening::no_proc;
@@ -189,8 +156,12 @@ file_outcome read_file_lines(const char *path, char *buffer, std::size_t capacit
     if (how != opening::opened) {
         return how == opening::absent ? file_outcome::absent : file_outcome::failed;
     }
-    const bool whole =
-        read_lines(fd, static_cast<std::size_t>(file.st_size), buffer, capacity, take, context);
+    const auto expected = static_cast<std::size_t>(file.st_size);
+    const bool whole = read_whole(fd, expected, buffer, capacity);
     close(fd);
-    return whole ? file_outcome::read : file_outcome::failed;
+    if (!whole) {
+        return file_outcome::failed;
+    }
+    size = expected;
+    return file_outcome::read;
 }

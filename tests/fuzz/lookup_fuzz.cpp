@@ -186,15 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static account_snapshot s_account;
     std::memset(&s_account, 'J', sizeof s_account);  // junk that a careless builder would keep
     build_base_dirs(s_account, environment, database_home);
-    // The file's lines in two runs, split after the line that holds its middle byte, as the
-    // lookup may take them.
-    user_dirs_reader reader;
-    start_user_dirs(reader, s_account);
-    const std::size_t split = file.find('\n', file.size() / 2);
-    const std::size_t first = split == std::string_view::npos ? file.size() : split + 1;
-    take_user_dirs_lines(&reader, file.substr(0, first), false);
-    take_user_dirs_lines(&reader, file.substr(first), false);
-    finish_user_dirs(reader, true);
+    build_user_dirs(s_account, file, true);
 
     // The directories, by the XDG Base Directory rules.
     directories d;

@@ -59,20 +59,15 @@ one_byte_reads | interrupted_read)
     run_csidl "$csidl" "${environment[@]}"
     expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home/Music"
     ;;
-file_grows)
-    # The file was 64 KiB when it was opened and grows while it is read: its last line is cut,
-    # though it ends where the file's size said the file would.
-    file_of_64_kib
+file_grows | file_shrinks)
+    # Another writer appends a line to the file, or cuts it short in its second line (as an
+    # editor that rewrites a file in place truncates it first), as it is first read: what was
+    # read belongs to no one version of the file, and its folders are unknown. Every user
+    # directory's row is empty, never a line of either version nor the default.
+    [[ $3 == file_shrinks ]] || file_of_64_kib
     ln -s "$config/user-dirs.dirs" "$WORK/file"
     run_csidl "$csidl" "${environment[@]}"
-    expect "CSIDL_PERSONAL: $ROOT/home"
-    ;;
-file_shrinks)
-    # The file is cut short in its second line as it is first read: the whole first line counts,
-    # and what is left of the second is no line of the form. The read ends where the file does.
-    ln -s "$config/user-dirs.dirs" "$WORK/file"
-    run_csidl "$csidl" "${environment[@]}"
-    expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home"
+    expect "CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home"
     ;;
 replaced)
     # The file replaced by a rename between the look at it and the open, as at every login:

@@ -14,12 +14,22 @@ fifo) mkfifo "$config/user-dirs.dirs" ;;
 directory) mkdir "$config/user-dirs.dirs" ;;
 dev_zero) ln -s /dev/zero "$config/user-dirs.dirs" ;;
 dangling_link) ln -s missing "$config/user-dirs.dirs" ;;
-big_file)
-    # 1 MB of lines, read to the end in fixed memory: the last well-formed line decides.
+big_file | file_beyond_64_kib | sparse_file)
+    # A file longer than the 64 KiB read, a hundred times what xdg-user-dirs-update writes: a
+    # megabyte of lines, one byte more than 64 KiB, or a sparse file that claims 15 TB, decided
+    # at once by its size. Its folders are unknown: every user directory's row is empty, never a
+    # folder of its first 64 KiB nor the default.
     # shellcheck disable=SC2016 # $HOME is the file's own text
-    { echo 'XDG_DOCUMENTS_DIR="/old"'; head -n 90000 <(yes '# a comment')
-      echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; } >"$config/user-dirs.dirs"
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Docs")
+    case $2 in
+    big_file) { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; head -n 90000 <(yes '# a comment'); } ;;
+    file_beyond_64_kib)
+        line='XDG_DOCUMENTS_DIR="$HOME/Docs"'
+        printf '%s\n#%*s\n' "$line" $((65536 - ${#line} - 2)) '' ;;
+    sparse_file) : ;;
+    esac >"$config/user-dirs.dirs"
+    [[ $2 != sparse_file ]] || truncate -s 15T "$config/user-dirs.dirs"
+    (($(stat -c %s "$config/user-dirs.dirs") > 65536)) || fail "the file is not beyond 64 KiB"
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home")
     ;;
 unreadable)
     # shellcheck disable=SC2016
@@ -42,16 +52,6 @@ file_of_64_kib)
     { printf '#%*s\n' $((65536 - ${#last} - 2)) ''; printf '%s' "$last"; } >"$config/user-dirs.dirs"
     [[ $(stat -c %s "$config/user-dirs.dirs") -eq 65536 ]] || fail "the file is not 64 KiB"
     expect_lines=("CSIDL_PERSONAL: $ROOT/home/Last")
-    ;;
-line_across_64_kib)
-    # The line across byte 65,536, where one buffer of the file ends, is read whole.
-    # shellcheck disable=SC2016
-    first='XDG_DOCUMENTS_DIR="$HOME/Docs"' last='XDG_DOCUMENTS_DIR="$HOME/Across"'
-    { echo "$first"; printf '#%*s\n' $((65536 - ${#first} - 1 - 10 - 2)) ''
-      echo "$last"; } >"$config/user-dirs.dirs"
-    [[ $(head -c 65536 "$config/user-dirs.dirs" | tail -n 1) == "${last:0:10}" ]] ||
-        fail "not across byte 65,536"
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Across")
     ;;
 home_unset) environment=() ;;
 no_user_database_entry)
@@ -95,22 +95,6 @@ user_dir_unprintable)
         'XDG_TEMPLATES_DIR="/home/u/'$'\e''[31mred"' >"$config/user-dirs.dirs"
     expect_lines=("CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_TEMPLATES: ")
     ;;
-line_beyond_64_kib)
-    # A line after a line longer than 64 KiB, the buffer, still decides.
-    # shellcheck disable=SC2016
-    { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'; printf '#%*s\n' 65536 ''
-      echo 'XDG_DOCUMENTS_DIR="$HOME/Beyond"'; } >"$config/user-dirs.dirs"
-    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Beyond")
-    ;;
-line_longer_than_the_buffer)
-    # A line longer than any folder's can be names no folder: its row is empty, never an
-    # earlier line's folder; the lines after it count.
-    # shellcheck disable=SC2016
-    { echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"'
-      printf 'XDG_DOCUMENTS_DIR="/%s"\n' "$(head -c 70000 /dev/zero | tr '\0' x)"
-      echo 'XDG_MUSIC_DIR="$HOME/Music"'; } >"$config/user-dirs.dirs"
-    expect_lines=("CSIDL_PERSONAL: " "CSIDL_MYMUSIC: $ROOT/home/Music")
-    ;;
 unicode_controls)
     # Line separators and C1 controls in UTF-8 split a row for many readers: such a folder
     # prints empty; bytes that are not UTF-8 stay as they are.
@@ -140,6 +124,19 @@ small_stack)
         run_csidl "$csidl" "${environment[@]}"
         check_report
     done
+    ;;
+proc_not_procfs)
+    # A /proc that is not procfs, a tmpfs mounted there in a mount namespace, whose
+    # /proc/self/fd/N are files of its maker's: the user's own file is read, by its name.
+    # shellcheck disable=SC2016 # $HOME is the file's own text; "$@" is the inner shell's
+    echo 'XDG_DOCUMENTS_DIR="$HOME/Yours"' >"$config/user-dirs.dirs"
+    # shellcheck disable=SC2016
+    fake='mount -t tmpfs tmpfs /proc && mkdir -p /proc/self/fd && for fd in 0 1 2 3 4 5 6 7; do
+              echo "XDG_DOCUMENTS_DIR=\"/srv/not-yours\"" >/proc/self/fd/$fd; done && exec "$@"'
+    namespace=(--mount --propagation private)
+    [[ $(id -u) -eq 0 ]] || namespace=(--user --map-root-user "${namespace[@]}")
+    RUN_AS=(unshare "${namespace[@]}" sh -c "$fake" sh)
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Yours")
     ;;
 fifo_writer_waits)
     # A writer waiting at a FIFO is not let through: csidl never opens it.

@@ -12,16 +12,6 @@
 
 namespace {
 
-// What a read handed over: the runs of lines, each in brackets, a cut line's start marked.
-struct taken {
-    std::string text;
-};
-
-void take(void *context, std::string_view lines, bool cut)
-{
-    static_cast<taken *>(context)->text += (cut ? "[cut:" : "[") + std::string(lines) + "]";
-}
-
 class read_file : public testing::Test {
   protected:
     std::string write(const std::string &name, const std::string &bytes)
@@ -31,101 +21,54 @@ class read_file : public testing::Test {
         return path;
     }
 
-    // The runs handed over, or "absent" or "failed".
+    // The bytes read, or "absent" or "failed".
     std::string read(const std::string &path, std::size_t capacity)
     {
-        taken runs;
-        switch (read_file_lines(path.c_str(), buffer, capacity, take, &runs)) {
+        std::size_t size = 99;
+        switch (::read_file(path.c_str(), buffer, capacity, size)) {
         case file_outcome::absent:
+            EXPECT_EQ(size, 0U) << path;
             return "absent";
         case file_outcome::failed:
+            EXPECT_EQ(size, 0U) << path;
             return "failed";
         case file_outcome::read:
             break;
         }
-        return runs.text;
+        return {buffer, size};
     }
 
     scratch_dir dir;
     char buffer[64]{};
 };
 
-TEST_F(read_file, hands_over_a_file_that_fits_in_one_run)
+// A file that fits in the buffer is read whole, its last line with or without its end; one that
+// does not fit has failed, however it ends: no part of it is taken for the whole.
+TEST_F(read_file, reads_whole_what_fits_in_the_buffer_and_nothing_else)
 {
-    EXPECT_EQ(read(write("f", "a\nbb\nccc\n"), sizeof buffer), "[a\nbb\nccc\n]");
-    // The last line without a newline counts: the file ends there.
-    EXPECT_EQ(read(write("g", "a\nbb\nccc"), sizeof buffer), "[a\nbb\n][ccc]");
-    EXPECT_EQ(read(write("exact", "a\nbb\nccc"), 8), "[a\nbb\n][ccc]");
-}
-
-// However small the buffer, every whole line comes through, in order; a line longer than the
-// buffer comes as its start, and the lines after it still come.
-TEST_F(read_file, streams_a_file_of_any_length_through_the_buffer)
-{
-    const std::string path = write("f", "a\nbb\nccc\ndddddddd\ne\n");
-    EXPECT_EQ(read(path, sizeof buffer), "[a\nbb\nccc\ndddddddd\ne\n]");
-    EXPECT_EQ(read(path, 6), "[a\nbb\n][ccc\n][cut:dddddd][e\n]");
-    EXPECT_EQ(read(path, 4), "[a\n][bb\n][ccc\n][cut:dddd][e\n]");
-    EXPECT_EQ(read(write("long", "no newline at all"), 8), "[cut:no newli]");
-    // The line after a cut one, itself without a newline, ends the file.
-    EXPECT_EQ(read(write("tail", "aaaaaaaaaa\nbb"), 4), "[cut:aaaa][bb]");
-    // A buffer with no room reads nothing, and ends.
-    EXPECT_EQ(read(path, 0), "");
-
-    std::string big;
-    for (int i = 0; i < 10000; ++i) {
-        big += "line " + std::to_string(i) + "\n";
-    }
-    taken runs;
-    ASSERT_EQ(read_file_lines(write("big", big).c_str(), buffer, sizeof buffer, take, &runs),
-              file_outcome::read);
-    std::string joined;
-    for (std::size_t i = 0; i < runs.text.size(); ++i) {
-        if (runs.text[i] != '[' && runs.text[i] != ']') {
-            joined += runs.text[i];
-        }
-    }
-    EXPECT_EQ(joined, big);
-}
-
-// A taker that, as another writer may, cuts the file to `size` bytes once it has the first run.
-struct cutting {
-    taken runs;
-    std::string path;
-    off_t size;
-};
-
-void take_and_cut(void *context, std::string_view lines, bool cut)
-{
-    auto &c = *static_cast<cutting *>(context);
-    take(&c.runs, lines, cut);
-    if (c.size >= 0 && truncate(c.path.c_str(), c.size) == 0) {
-        c.size = -1;
-    }
-}
-
-// A file cut short while it is read: the read ends where the file now ends, whether it was in a
-// line or passing over the rest of one too long for the buffer.
-TEST_F(read_file, ends_where_a_file_cut_short_as_it_is_read_ends)
-{
-    struct cut_case {
+    const struct {
         const char *bytes;
         std::size_t capacity;
-        off_t cut_to;
         const char *expected;
+    } cases[] = {
+        {"a\nbb\nccc\n", 64, "a\nbb\nccc\n"},
+        {"a\nbb\nccc", 64, "a\nbb\nccc"},
+        {"a\nbb\nccc", 8, "a\nbb\nccc"},  // exactly the buffer
+        {"a\nbb\nccc\n", 8, "failed"},      // a byte more than the buffer
+        {"a\nbb\nccc\n", 0, "failed"},
     };
-    const cut_case cases[] = {
-        {"aaaaaaaaaa\nbb\n", 4, 6, "[cut:aaaa]"},
-        {"a\nbb\nccc\n", 4, 3, "[a\n][b]"},
-        {"a\nbb\nccc\n", 4, 2, "[a\n]"},
-    };
-    for (const cut_case &c : cases) {
-        cutting context{{}, write("cut", c.bytes), c.cut_to};
-        EXPECT_EQ(read_file_lines(context.path.c_str(), buffer, c.capacity, take_and_cut, &context),
-                  file_outcome::read)
-            << c.bytes << " cut to " << c.cut_to;
-        EXPECT_EQ(context.runs.text, c.expected) << c.bytes << " cut to " << c.cut_to;
+    for (const auto &c : cases) {
+        EXPECT_EQ(read(write("f", c.bytes), c.capacity), c.expected)
+            << c.bytes << " in a buffer of " << c.capacity;
     }
+}
+
+// A sparse file may claim any size: beyond the buffer it fails at once, read no further.
+TEST_F(read_file, fails_at_once_a_file_that_claims_more_than_the_buffer)
+{
+    const std::string path = write("sparse", "");
+    ASSERT_EQ(truncate(path.c_str(), off_t{1} << 40), 0);  // a terabyte of nothing
+    EXPECT_EQ(read(path, sizeof buffer), "failed");
 }
 
 // With standard input closed, the file opens as descriptor 0, which is as good as any other.
@@ -138,7 +81,7 @@ TEST_F(read_file, reads_a_file_opened_as_descriptor_0)
     const std::string text = read(path, sizeof buffer);
     ASSERT_EQ(dup2(saved, STDIN_FILENO), STDIN_FILENO);
     close(saved);
-    EXPECT_EQ(text, "[a\n]");
+    EXPECT_EQ(text, "a\n");
 }
 
 TEST_F(read_file, finds_absent_what_is_missing_or_no_regular_file_with_bytes)

@@ -176,15 +176,7 @@ TEST_P(snapshot_of, answers_from_its_inputs_alone)
     static account_snapshot s_account;
     std::memset(&s_account, 'J', sizeof s_account);
     build_base_dirs(s_account, c.environment, c.database_home);
-    // The lines come one at a time, as a file too long for the buffer would give them.
-    user_dirs_reader reader;
-    start_user_dirs(reader, s_account);
-    for (std::string_view rest = c.file; !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
-        take_user_dirs_lines(&reader, rest.substr(0, end), false);
-        rest.remove_prefix(end);
-    }
-    finish_user_dirs(reader, c.file_read);
+    build_user_dirs(s_account, c.file, c.file_read);
 
     const auto answer = [](int csidl) {
         char path[MAX_PATH];

@@ -148,29 +148,4 @@ INSTANTIATE_TEST_SUITE_P(user_dirs, reader, testing::ValuesIn(s_cases),
                              return name + "_" + std::to_string(param.index);
                          });
 
-// The start of a line too long to be read whole: the row it names is emptied, whatever came
-// before; any other line leaves the rows as they were.
-TEST(long_line, empties_the_row_it_names)
-{
-    const struct {
-        const char *start;
-        bool emptied;
-    } cases[] = {
-        {"XDG_MUSIC_DIR=\"/", true},    {"  \tXDG_MUSIC_DIR=\"$HOME/////", true},
-        {"XDG_MUSIC_DIR=\"", true},     {"XDG_DOCUMENTS_DIR=\"/", false},
-        {"# XDG_MUSIC_DIR=\"/", false}, {"XDG_MUSIC_DIR=/", false},
-        {"XDG_MUSIC", false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.start);
-        path_buffer out;
-        user_dir_request request{"MUSIC", &out, false};
-        begin_user_dirs(&request, 1);
-        find_user_dirs(&request, 1, "XDG_MUSIC_DIR=\"/before\"\n", "/home/u");
-        pass_over_long_line(&request, 1, c.start);
-        EXPECT_TRUE(request.found);
-        EXPECT_EQ(out.view(), c.emptied ? "" : "/before");
-    }
-}
-
 }  // namespace
