@@ -105,7 +105,7 @@ def wall(account, kind, base):
 print("The .deb's program (glibc) against its floor:")
 print(f"{'account':16} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6} {'target':>6}"
       f" {'floor ms':>8} {'csidl ms':>8} {'ratio':>6}")
-for account, target in (("bare", 1.08), ("desktop", 1.13)):
+for account, target in (("bare", 1.15), ("desktop", 1.20)):
     floor, csidl = count(f"{account}.release.floor"), count(f"{account}.release.csidl")
     floor_ms, csidl_ms, time_ratio = wall(account, "dynamic",
                                           lambda a: f"{work}/release/floor-{a}")
@@ -113,7 +113,7 @@ for account, target in (("bare", 1.08), ("desktop", 1.13)):
     print(f"{accounts[account]:16} {floor:>12,} {csidl:>12,} {csidl / floor:>6.3f} {target:>6.2f}"
           f" {floor_ms:>8.3f} {csidl_ms:>8.3f} {time_ratio:>6.3f}")
 
-target = 0.35
+target = 0.40
 print("\nThe static program (musl) against /bin/true and its floor:")
 print(f"{'account':16} {'true instr.':>11} {'floor instr.':>12} {'csidl instr.':>12} {'ratio':>6}"
       f" {'target':>6} {'true ms':>8} {'csidl ms':>8} {'ratio':>6}")

@@ -1,69 +1,81 @@
 #include "folders.h"
 
-#include <string_view>  // std::size, as <iterator> gives it without the streams
+#include "one_line.h"
+
+#include <shlobj.h>
+
+#include <string_view>
 
 namespace {
 
-// Each CSIDL value's place in folders[], or -1: an answer is found without a search through the
-// table (bench/README.md has the figure). Built at compile time, where a value out of range
-// does not compile.
-struct folder_index {
-    signed char of[csidl_count];
+// A special folder: `part` joined below the snapshot's directory `base`, or, where `base` is
+// null, the fixed path `part`.
+struct folder {
+    const path_buffer *base;
+    std::string_view part;
 };
 
-constexpr folder_index index_folders()
+// Every CSIDL value without a case here has no path on POSIX systems; a value twice does not
+// compile.
+folder folder_of(const account_snapshot &account, int csidl)
 {
-    folder_index index{};
-    for (signed char &place : index.of) {
-        place = -1;
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+        return {&account.desktop, ""};
+    case CSIDL_PROGRAMS:
+        return {&account.data_home, "applications"};
+    case CSIDL_PERSONAL:  // also CSIDL_MYDOCUMENTS
+        return {&account.documents, ""};
+    case CSIDL_STARTUP:
+        return {&account.config_home, "autostart"};
+    case CSIDL_BITBUCKET:
+        return {&account.data_home, "Trash"};
+    case CSIDL_MYMUSIC:
+        return {&account.music, ""};
+    case CSIDL_MYVIDEO:
+        return {&account.videos, ""};
+    case CSIDL_FONTS:
+        return {&account.data_home, "fonts"};
+    case CSIDL_TEMPLATES:
+        return {&account.templates, ""};
+    case CSIDL_COMMON_PROGRAMS:
+        return {&account.first_data_dir, "applications"};
+    case CSIDL_COMMON_STARTUP:
+        return {&account.first_config_dir, "autostart"};
+    case CSIDL_APPDATA:
+        return {&account.config_home, ""};
+    case CSIDL_LOCAL_APPDATA:
+        return {&account.data_home, ""};
+    case CSIDL_INTERNET_CACHE:
+        return {&account.cache_home, ""};
+    case CSIDL_COMMON_APPDATA:
+        return {&account.first_data_dir, ""};
+    case CSIDL_PROGRAM_FILES:
+        return {nullptr, "/opt"};
+    case CSIDL_MYPICTURES:
+        return {&account.pictures, ""};
+    case CSIDL_PROFILE:
+        return {&account.home, ""};
+    case CSIDL_COMMON_DOCUMENTS:
+        return {&account.public_share, ""};
+    default:
+        return {nullptr, ""};  // no folder here, a value with a flag bit among them
     }
-    for (std::size_t i = 0; i < std::size(folders); ++i) {
-        index.of[folders[i].csidl] = static_cast<signed char>(i);
-    }
-    return index;
 }
-
-constexpr folder_index s_index = index_folders();
-
-// A second row for one value would silently replace the first in the index.
-constexpr bool each_value_once()
-{
-    for (std::size_t i = 0; i < std::size(folders); ++i) {
-        if (s_index.of[folders[i].csidl] != static_cast<signed char>(i)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(each_value_once(), "a CSIDL value appears twice in folders[]");
-
-// An answer is printable where its directory is: the parts after it hold no control byte.
-constexpr bool parts_printable()
-{
-    for (const folder &f : folders) {
-        for (const char c : f.part) {
-            if (is_control(c)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(parts_printable(), "a part in folders[] holds a control byte");
 
 }  // namespace
 
 bool folder_path(char *out, const account_snapshot &account, int csidl)
 {
-    out[0] = '\0';
-    if (csidl < 0 || csidl >= csidl_count || s_index.of[csidl] < 0) {
-        return false;  // no folder here, a value with a flag bit among them
-    }
-    const folder &f = folders[s_index.of[csidl]];
-    if (f.base == nullptr) {
-        return write_joined_path(out, MAX_PATH, f.part, {}) != 0;
-    }
+    const folder f = folder_of(account, csidl);
+    const std::size_t size = f.base == nullptr
+                                 ? write_joined_path(out, MAX_PATH, f.part, {})
+                                 : write_joined_path(out, MAX_PATH, f.base->view(), f.part);
     // A directory may hold any byte, but a row shows none that a reader or a terminal acts on.
-    const path_buffer &dir = account.*f.base;
-    return dir.printable && write_joined_path(out, MAX_PATH, dir.view(), f.part) != 0;
+    if (size == 0 || !is_printable({out, size})) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }

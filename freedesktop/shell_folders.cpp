@@ -48,11 +48,10 @@ void read_account()
 
     // A file whose name cannot be built is as unknown as one that cannot be opened.
     std::size_t size = 0;
-    const file_outcome file =
-        write_joined_path(s_file_name, sizeof s_file_name, s_account.config_home.view(),
-                          "user-dirs.dirs") != 0
-            ? read_file(s_file_name, s_file, sizeof s_file, size)
-            : file_outcome::failed;
+    const file_outcome file = write_joined_path(s_file_name, sizeof s_file_name,
+                                                s_account.config_home.view(), "user-dirs.dirs") != 0
+                                  ? read_file(s_file_name, s_file, sizeof s_file, size)
+                                  : file_outcome::failed;
     build_user_dirs(s_account, {s_file, size}, file != file_outcome::failed);
     s_account_read = true;
 }

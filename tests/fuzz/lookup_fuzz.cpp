@@ -12,6 +12,8 @@
 #include "reference_user_dirs.h"
 #include "snapshot.h"
 
+#include <shlobj.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(text_of(s_account.videos) == d.videos);
 
     // Every value's answer, flag bits and values out of range included.
-    for (int csidl = -2; csidl < csidl_count + 2; ++csidl) {
+    for (int csidl = -2; csidl < 66; ++csidl) {  // the values run from 0 to 63
         for (const int flags : {0, 0x4000, 0x8000}) {
             char out[MAX_PATH];
             std::memset(out, 'J', sizeof out);

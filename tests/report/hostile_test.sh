@@ -96,12 +96,17 @@ user_dir_unprintable)
     expect_lines=("CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_TEMPLATES: ")
     ;;
 unicode_controls)
-    # Line separators and C1 controls in UTF-8 split a row for many readers: such a folder
-    # prints empty; bytes that are not UTF-8 stay as they are.
+    # Line separators and C1 controls in UTF-8 split a row for many readers, a bidirectional
+    # override turns the rest of a terminal's line around, and a control written overlong is
+    # still one to a lenient decoder: such a folder prints empty; bytes that are not UTF-8 stay
+    # as they are.
     printf '%s\n' 'XDG_DOCUMENTS_DIR="/d'$'\xe2\x80\xa8''CSIDL_SYSTEM: /etc"' \
         'XDG_MUSIC_DIR="/m'$'\xc2\x85''x"' 'XDG_VIDEOS_DIR="/v'$'\xc2\x9b''31m"' \
-        'XDG_PICTURES_DIR="/p'$'\x85''"' >"$config/user-dirs.dirs"
-    expect_lines=("CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_MYPICTURES: /p"$'\x85')
+        'XDG_PICTURES_DIR="/p'$'\x85''"' 'XDG_TEMPLATES_DIR="/t'$'\xe2\x80\xae''gpj.exe"' \
+        'XDG_PUBLICSHARE_DIR="/s'$'\xc0\x85''x"' 'XDG_DESKTOP_DIR="/e'$'\xe0\x82\x85''x"' \
+        >"$config/user-dirs.dirs"
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_MYVIDEO: " "CSIDL_MYPICTURES: /p"$'\x85'
+                  "CSIDL_TEMPLATES: " "CSIDL_COMMON_DOCUMENTS: " "CSIDL_DESKTOP: ")
     ;;
 home_unicode_separator)
     environment=("HOME=$ROOT/home"$'\xe2\x80\xa9'"x")

@@ -62,8 +62,8 @@ check_report() {
     [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
     diff <(table_names) <(sed 's/: .*//' "$WORK/out") >&2 || fail "names differ from the table"
     ! grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$WORK/out" || fail "a control byte in the report"
-    ! grep -qP '\xc2[\x80-\x9f]|\xe2\x80[\xa8\xa9]' "$WORK/out" ||
-        fail "a C1 control or a line separator in the report"
+    ! grep -qP '\xc2[\x80-\x9f]|\xe2\x80[\xa8-\xae]|\xe2\x81[\xa6-\xa9]|\xc0[\x80-\xbf]|\xe0[\x80-\x82][\x80-\xbf]' "$WORK/out" ||
+        fail "a C1 control, a line separator, a bidirectional control or an overlong control in the report"
     local name path
     while IFS= read -r line; do
         name=${line%%: *}

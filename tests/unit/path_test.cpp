@@ -1,5 +1,7 @@
 #include "path.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -51,10 +51,9 @@ TEST_F(read_file, reads_whole_what_fits_in_the_buffer_and_nothing_else)
         std::size_t capacity;
         const char *expected;
     } cases[] = {
-        {"a\nbb\nccc\n", 64, "a\nbb\nccc\n"},
-        {"a\nbb\nccc", 64, "a\nbb\nccc"},
+        {"a\nbb\nccc\n", 64, "a\nbb\nccc\n"}, {"a\nbb\nccc", 64, "a\nbb\nccc"},
         {"a\nbb\nccc", 8, "a\nbb\nccc"},  // exactly the buffer
-        {"a\nbb\nccc\n", 8, "failed"},      // a byte more than the buffer
+        {"a\nbb\nccc\n", 8, "failed"},    // a byte more than the buffer
         {"a\nbb\nccc\n", 0, "failed"},
     };
     for (const auto &c : cases) {
