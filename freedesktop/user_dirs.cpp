@@ -78,10 +78,36 @@ struct decoded_value {
     }
 };
 
+// Whether a $ before `c` starts an expansion in the shell: a name, a positional or special
+// parameter, ${...}, $(...). Before any other byte, the closing quote among them, $ is itself.
+bool starts_expansion(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9')) {
+        return true;
+    }
+    switch (c) {
+    case '_':
+    case '{':
+    case '(':
+    case '@':
+    case '*':
+    case '#':
+    case '?':
+    case '-':
+    case '$':
+    case '!':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Decodes the quoted value that starts `s` (just after the opening quote) with the shell's
 // double-quote escapes, and checks what follows the closing quote. False for a line not of the
-// form: no closing quote, text after it, or an unescaped $ or ` (an expansion, which this reader
-// does not perform).
+// form: no closing quote, text after it, or an expansion (an unescaped `, or a $ that starts
+// one), which this reader does not perform.
 bool unquote(std::string_view s, decoded_value &value)
 {
     value.size = 0;
@@ -94,11 +120,11 @@ bool unquote(std::string_view s, decoded_value &value)
                 s.remove_prefix(i + 1);
                 return is_line_end(s);
             }
-            if (c != '\\') {
-                return false;  // $ or `
+            if (c == '`' || (c == '$' && i + 1 < s.size() && starts_expansion(s[i + 1]))) {
+                return false;  // an expansion, which this reader does not perform
             }
             // A backslash stands for the next byte where that is one of $ ` " \, else for itself.
-            if (i + 1 < s.size() && is_special(s[i + 1])) {
+            if (c == '\\' && i + 1 < s.size() && is_special(s[i + 1])) {
                 c = s[++i];
             }
         }

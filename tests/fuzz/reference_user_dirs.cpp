@@ -5,8 +5,10 @@
 // - The value is $HOME alone, $HOME/ and a path below the home, or an absolute path. Escaped,
 //   "\$HOME" is literal text and so relative.
 // - Inside the quotes a backslash before $ ` " or \ stands for that byte; any other backslash is
-//   itself. An unescaped $ or ` is an expansion, which makes the line unusable. The value ends at
-//   the first unescaped quote; a line without one is unusable.
+//   itself. An unescaped ` is a command's expansion, and so is an unescaped $ before a letter, a
+//   digit, _, {, (, or one of @ * # ? - $ !: any of them makes the line unusable. Any other $,
+//   before the closing quote, a slash or a blank say, is literal, as to the shell. The value ends
+//   at the first unescaped quote; a line without one is unusable.
 // - After the closing quote: nothing, or blanks and then nothing or a comment ('#').
 // - A NUL byte anywhere makes the line unusable.
 // - The folder is the base (the home, or "/") and the value joined with one slash, without
@@ -14,6 +16,7 @@
 // - The last line of this form decides, whatever its folder.
 #include "reference_user_dirs.h"
 
+#include <cctype>
 #include <cstddef>
 
 namespace {
@@ -76,7 +79,10 @@ std::optional<std::string> parse_line(const std::string &line, const std::string
             closed = true;
             break;
         }
-        if (c == '$' || c == '`') {
+        const bool starts_expansion =
+            i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) != 0 ||
+                                std::string("_{(@*#?-$!").find(line[i]) != std::string::npos);
+        if (c == '`' || (c == '$' && starts_expansion)) {
             return std::nullopt;
         }
         if (c == '\\' && i < line.size() &&
