@@ -8,6 +8,7 @@
 // which folder written out below, not taken from the program's. Directories may be as long as
 // PATH_MAX allows; an answer is at most MAX_PATH - 1 bytes and holds no control byte, or it is
 // empty.
+#include "check.h"
 #include "folders.h"
 #include "reference_user_dirs.h"
 #include "snapshot.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-void check(bool promise)
-{
-    if (!promise) {
-        std::abort();
-    }
-}
+using fuzz::check;
+using fuzz::check_equal;
 
 bool absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
@@ -78,14 +75,25 @@ std::string printable(const std::string &path)
             return "";
         }
     }
-    // The C1 controls and U+2028, U+2029 in UTF-8.
-    for (char second = '\x80'; second != '\xa0'; ++second) {
-        if (path.find(std::string{'\xc2', second}) != std::string::npos) {
-            return "";
+    // In UTF-8, in any form, overlong ones too: the controls, the C1 controls, U+2028 to U+202E
+    // (the line and paragraph separators and the bidirectional embeddings and overrides) and
+    // U+2066 to U+2069 (the isolates).
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(path[i]);
+        const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+        if (length == 0 || i + length > path.size()) {
+            continue;
         }
-    }
-    for (const char *separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
-        if (path.find(separator) != std::string::npos) {
+        unsigned long code = lead & (length == 2 ? 0x1fU : length == 3 ? 0x0fU : 0x07U);
+        bool sequence = true;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(path[i + k]);
+            sequence = sequence && next >= 0x80 && next <= 0xbf;
+            code = code * 64 + (next & 0x3fU);
+        }
+        if (sequence &&
+            (code <= 0x1f || (code >= 0x7f && code <= 0x9f) || (code >= 0x2028 && code <= 0x202e) ||
+             (code >= 0x2066 && code <= 0x2069))) {
             return "";
         }
     }
@@ -96,7 +104,7 @@ std::string printable(const std::string &path)
 std::string_view text_in(const char *buffer, std::size_t size)
 {
     const void *end = std::memchr(buffer, '\0', size);
-    check(end != nullptr);
+    check(end != nullptr, "a NUL within the buffer");
     return {buffer, static_cast<std::size_t>(static_cast<const char *>(end) - buffer)};
 }
 
@@ -104,7 +112,7 @@ std::string_view text_in(const char *buffer, std::size_t size)
 std::string_view text_of(const path_buffer &path)
 {
     const std::string_view text = text_in(path.text, sizeof path.text);
-    check(path.size == text.size());
+    check(path.size == text.size(), "a directory's size is its text's");
     return text;
 }
 
@@ -201,12 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     d.cache_home = home_dir(environment.cache_home, ".cache");
     d.data_dir = first_absolute(environment.data_dirs, "/usr/local/share");
     d.config_dir = first_absolute(environment.config_dirs, "/etc/xdg");
-    check(text_of(s_account.home) == d.home);
-    check(text_of(s_account.config_home) == d.config_home);
-    check(text_of(s_account.data_home) == d.data_home);
-    check(text_of(s_account.cache_home) == d.cache_home);
-    check(text_of(s_account.first_data_dir) == d.data_dir);
-    check(text_of(s_account.first_config_dir) == d.config_dir);
+    check_equal(text_of(s_account.home), d.home, "the snapshot's home");
+    check_equal(text_of(s_account.config_home), d.config_home, "the snapshot's config_home");
+    check_equal(text_of(s_account.data_home), d.data_home, "the snapshot's data_home");
+    check_equal(text_of(s_account.cache_home), d.cache_home, "the snapshot's cache_home");
+    check_equal(text_of(s_account.first_data_dir), d.data_dir, "the snapshot's first_data_dir");
+    check_equal(text_of(s_account.first_config_dir), d.config_dir,
+                "the snapshot's first_config_dir");
 
     // The user directories: the reference reader's folder, else the default below home.
     const auto user_dir = [&](const char *name, std::string_view default_below_home) {
@@ -224,9 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     d.public_share = user_dir("PUBLICSHARE", "");
     d.templates = user_dir("TEMPLATES", "");
     d.videos = user_dir("VIDEOS", "");
-    check(text_of(s_account.desktop) == d.desktop);
-    check(text_of(s_account.documents) == d.documents);
-    check(text_of(s_account.videos) == d.videos);
+    check_equal(text_of(s_account.desktop), d.desktop, "the snapshot's desktop");
+    check_equal(text_of(s_account.documents), d.documents, "the snapshot's documents");
+    check_equal(text_of(s_account.videos), d.videos, "the snapshot's videos");
 
     // Every value's answer, flag bits and values out of range included.
     for (int csidl = -2; csidl < 66; ++csidl) {  // the values run from 0 to 63
@@ -235,8 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::memset(out, 'J', sizeof out);
             const bool found = folder_path(out, s_account, csidl | flags);
             const std::string_view answer = text_in(out, sizeof out);
-            check(found == !answer.empty());
-            check(answer == (flags == 0 ? expected_answer(d, csidl) : ""));
+            check(found == !answer.empty(), "an answer is found where it is not empty");
+            check_equal(answer, flags == 0 ? expected_answer(d, csidl) : "",
+                        "the answer for the CSIDL value", csidl | flags);
         }
     }
     return 0;

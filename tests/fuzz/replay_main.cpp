@@ -1,7 +1,10 @@
 // Replays inputs through the fuzz target without libFuzzer: each argument is a file or a
-// directory of files. Exits non-zero if an input cannot be read; a broken promise aborts.
+// directory of files. Exits non-zero if an input cannot be read; a broken promise aborts, and
+// the input that broke it is named.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,8 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 namespace {
 
+// The input being replayed, named where a broken promise aborts the replay.
+std::filesystem::path s_input;
+
+extern "C" void name_the_input(int /*signal*/)
+{
+    std::fprintf(stderr, "the input that broke it: %s\n", s_input.c_str());
+    std::_Exit(1);
+}
+
 bool replay(const std::filesystem::path &path)
 {
+    s_input = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -27,6 +40,7 @@ bool replay(const std::filesystem::path &path)
 
 int main(int argc, char **argv)
 {
+    (void)std::signal(SIGABRT, name_the_input);
     int inputs = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 // is the reference's wherever that fits PATH_MAX with its NUL, else empty. Every folder it
 // gives is absolute, without a trailing slash (but the root itself) and without a NUL byte; a
 // name not found is left empty. AddressSanitizer guards the reads.
+#include "check.h"
 #include "reference_user_dirs.h"
 #include "user_dirs.h"
 
@@ -17,12 +18,8 @@
 
 namespace {
 
-void check(bool promise)
-{
-    if (!promise) {
-        std::abort();
-    }
-}
+using fuzz::check;
+using fuzz::check_equal;
 
 const std::string s_long_home = "/" + std::string(PATH_MAX - 20, 'h');
 const std::string_view s_homes[] = {"/home/u", "/", "", "/home/u/", s_long_home, "relative"};
@@ -52,18 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < count; ++i) {
         const path_buffer &out = s_folders[i];
         const void *end = std::memchr(out.text, '\0', sizeof out.text);
-        check(end != nullptr);
+        check(end != nullptr, "a NUL within the folder's buffer");
         const auto length = static_cast<std::size_t>(static_cast<const char *>(end) - out.text);
-        check(out.size == length);
+        check(out.size == length, "a folder's size is its text's");
         const std::optional<std::string> reference =
             reference_user_dir(std::string(file), std::string(s_names[i]), std::string(home));
-        check(requests[i].found == reference.has_value());
+        check(requests[i].found == reference.has_value(),
+              "a name is found where the reference finds it");
         const std::string expected =
             reference.has_value() && reference->size() <= PATH_MAX - 1 ? *reference : "";
-        check(out.view() == expected);
+        check_equal(out.view(), expected, "the folder of the request", static_cast<long>(i));
         if (length != 0) {
-            check(out.text[0] == '/');
-            check(length == 1 || out.text[length - 1] != '/');
+            check(out.text[0] == '/', "a folder is absolute");
+            check(length == 1 || out.text[length - 1] != '/', "a folder has no trailing slash");
         }
     }
     return 0;
