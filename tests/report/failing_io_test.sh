@@ -59,6 +59,14 @@ one_byte_reads | interrupted_read)
     run_csidl "$csidl" "${environment[@]}"
     expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home/Music"
     ;;
+first_write_keeps_errno)
+    # A write that fails and leaves errno as it was names no error of another's: an input or
+    # output error, not "Operation not permitted" or "Success".
+    run_csidl "$csidl" "${environment[@]/#CSIDL_FAIL=*/CSIDL_FAIL=first_write}" CSIDL_ERRNO=kept
+    [[ $STATUS -eq 1 ]] || fail "exit status $STATUS"
+    expected="csidl: cannot write the report: Input/output error"
+    [[ $(cat "$WORK/err") == "$expected" ]] || fail "standard error: $(cat "$WORK/err"), not $expected"
+    ;;
 file_grows | file_shrinks)
     # Another writer appends a line to the file, or cuts it short in its second line (as an
     # editor that rewrites a file in place truncates it first), as it is first read: what was
@@ -78,6 +86,12 @@ replaced)
         expect "CSIDL_PERSONAL: /srv/swapped" "CSIDL_MYMUSIC: $ROOT/home"
         [[ ! -e $WORK/file ]] || fail "the file was not put in place"
     done
+    ;;
+replaced_4_times)
+    # Without /proc, a file replaced at each of the first 4 opens, after each look at it, is
+    # looked at 4 times and no more: its folders are unknown.
+    run_csidl "$csidl" "${environment[@]/%=replaced_4_times/=replaced_4_times,no_proc}"
+    expect "CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home"
     ;;
 keeps_replaced)
     # A file replaced at every open: through /proc the file opened is read; looked at by name it

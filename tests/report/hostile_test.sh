@@ -159,6 +159,13 @@ home_relative)
     expect_lines=("CSIDL_PROFILE: $(getent passwd "$(id -u)" | cut -d: -f6)")
     ;;
 home_long) environment=("HOME=/$(printf 'h%.0s' {1..300})") ;;
+home_259)
+    # The longest path a row shows, in the line's own buffer with the longest name before it
+    # (two names, as one of a file system is at most 255 bytes).
+    home=/$(printf 'h%.0s' {1..129})/$(printf 'h%.0s' {1..128})
+    environment=("HOME=$home")
+    expect_lines=("CSIDL_PROFILE: $home" "CSIDL_MYDOCUMENTS: $home")
+    ;;
 *) fail "unknown case $2" ;;
 esac
 

@@ -2,7 +2,8 @@
 // may. CSIDL_FAIL names the behaviours, separated by commas, and CSIDL_FILE the file that some of
 // them use:
 //   first_write       the first line's write fails, having written nothing, with ENOSPC or the
-//                     error numbered CSIDL_ERRNO; later ones work
+//                     error numbered CSIDL_ERRNO (with CSIDL_ERRNO=kept, errno as it was);
+//                     later ones work
 //   two_errors        the first line's write fails with ENOSPC and the fifth's with EIO; the
 //                     others work
 //   later_read        a read returns the file's first line, and the read after it fails with EIO
@@ -15,7 +16,7 @@
 //                     first, as xdg-user-dirs-update does; with no_proc, the first open that
 //                     reads it, after the look at it (a stat, which this library does not see)
 //   keeps_replaced    every open of a file named user-dirs.dirs writes CSIDL_FILE anew and renames
-//                     it over that file first
+//                     it over that file first; replaced_4_times, the first 4 such opens only
 //   no_proc           opens below /proc/self/fd fail with ENOENT, as where /proc is not mounted
 //   few_descriptors   at start, the process may hold 3 descriptors, so that no open succeeds
 //   log_opens         every open that reads writes the device and inode it opened, as
@@ -74,7 +75,9 @@ std::size_t failing_fwrite(const void *data, std::size_t size, std::size_t count
     ++s_writes;
     if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
         const char *number = std::getenv("CSIDL_ERRNO");
-        errno = number != nullptr ? std::atoi(number) : ENOSPC;
+        if (number == nullptr || std::strcmp(number, "kept") != 0) {
+            errno = number != nullptr ? std::atoi(number) : ENOSPC;
+        }
         return 0;
     }
     if (failing("two_errors") && s_writes == 5) {
@@ -127,10 +130,11 @@ bool ends_in(const char *path, const char *name)
 }
 
 bool s_replaced = false;
+int s_renewed = 0;
 
 void replace(const char *path)
 {
-    if (failing("keeps_replaced")) {
+    if (failing("keeps_replaced") || (failing("replaced_4_times") && s_renewed++ < 4)) {
         const int file = real_open(named_file(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (file < 0 || write(file, "# anew\n", 7) != 7 || close(file) != 0) {
             std::abort();

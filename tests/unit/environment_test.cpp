@@ -21,6 +21,7 @@ const environment_case s_cases[] = {
       "XDG_DATA_HOME=/d", "XDG_RUNTIME_DIR=/run/u", "XDG_CACHE_HOME=/k", "XDG_CONFIG_DIRS=/e"},
      {"/home/u", "/c", "/d", "/k", "/d1:/d2", "/e"}},
     {"the first of two entries, as getenv", {"HOME=/first", "HOME=/second"}, {"/first"}},
+    {"a name that sorts after HOME, before it", {"HOMF=/srv/homf", "HOME=/home/u"}, {"/home/u"}},
     {"only the exact name",
      {"HOMER=/no", "HOM=/no", "HOME", "home=/no", "XDG_CONFIG_HOMES=/no", "HOLE=/no", "HOMD=/no",
       "XDG_CACHE_HOMA=/no"},

@@ -162,6 +162,12 @@ const account_case s_cases[] = {
       {CSIDL_MYPICTURES, "/p\x85\xe2\x80\xa7"},  // bytes that are no UTF-8 control stay
       {CSIDL_COMMON_DOCUMENTS, "/s\xc2"},        // a sequence cut at the path's end stays too
       {CSIDL_TEMPLATES, "/t\xe2\x80"}}},
+    {"a home in UTF-8 prints as it is",
+     {"/home/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+     "",
+     "",
+     {{CSIDL_PROFILE, "/home/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+      {CSIDL_DESKTOP, "/home/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e/Desktop"}}},
     {"bidirectional overrides and isolates, and controls written overlong, are controls too",
      {"/home/u"},
      "",
@@ -184,11 +190,11 @@ const account_case s_cases[] = {
      "XDG_VIDEOS_DIR=\"/v\xe2\x80\xa7\"\nXDG_PICTURES_DIR=\"/p\xc0\x41\"\n"
      "XDG_PUBLICSHARE_DIR=\"/s\xe0\x82\"\nXDG_TEMPLATES_DIR=\"/t\xc3\x85\"\n",
      {{CSIDL_PERSONAL, "/d\xe2\x80\xaf"},  // U+202F, a narrow no-break space
-      {CSIDL_MYMUSIC, "/m\xe2\x81\xaa"},    // U+206A, no isolate
+      {CSIDL_MYMUSIC, "/m\xe2\x81\xaa"},   // U+206A, no isolate
       {CSIDL_MYVIDEO, "/v\xe2\x80\xa7"},
-      {CSIDL_MYPICTURES, "/p\xc0\x41"},      // no continuation: a raw byte and an A
+      {CSIDL_MYPICTURES, "/p\xc0\x41"},        // no continuation: a raw byte and an A
       {CSIDL_COMMON_DOCUMENTS, "/s\xe0\x82"},  // cut at the path's end
-      {CSIDL_TEMPLATES, "/t\xc3\x85"}}},      // U+00C5
+      {CSIDL_TEMPLATES, "/t\xc3\x85"}}},       // U+00C5
 };
 
 void PrintTo(const account_case &c, std::ostream *os) { *os << c.what; }
