@@ -2,7 +2,7 @@
 
 #include "one_line.h"
 
-#include <shlobj.h>
+#include "posix/shlobj.h"
 
 #include <string_view>
 

@@ -3,8 +3,8 @@
 #ifndef CSIDL_FREEDESKTOP_SNAPSHOT_H
 #define CSIDL_FREEDESKTOP_SNAPSHOT_H
 
-#include "environment.h"
 #include "path.h"
+#include "posix/environment.h"
 
 #include <string_view>
 

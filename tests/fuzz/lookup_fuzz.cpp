@@ -9,11 +9,11 @@
 // PATH_MAX allows; an answer is at most MAX_PATH - 1 bytes and holds no control byte, or it is
 // empty.
 #include "check.h"
-#include "folders.h"
+#include "freedesktop/folders.h"
+#include "freedesktop/snapshot.h"
 #include "reference_user_dirs.h"
-#include "snapshot.h"
 
-#include <shlobj.h>
+#include "posix/shlobj.h"
 
 #include <climits>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // gives is absolute, without a trailing slash (but the root itself) and without a NUL byte; a
 // name not found is left empty. AddressSanitizer guards the reads.
 #include "check.h"
+#include "freedesktop/user_dirs.h"
 #include "reference_user_dirs.h"
-#include "user_dirs.h"
 
 #include <climits>
 #include <cstdint>

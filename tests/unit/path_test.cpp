@@ -1,6 +1,6 @@
-#include "path.h"
+#include "freedesktop/path.h"
 
-#include <shlobj.h>
+#include "posix/shlobj.h"
 
 #include <gtest/gtest.h>
 

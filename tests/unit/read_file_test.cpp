@@ -1,4 +1,4 @@
-#include "read_file.h"
+#include "posix/read_file.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "scratch_dir.h"
 
-#include "path.h"
+#include "freedesktop/path.h"
 
+#include "posix/shlobj.h"
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <shlobj.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "folders.h"
-#include "snapshot.h"
+#include "freedesktop/folders.h"
+#include "freedesktop/snapshot.h"
 
+#include "posix/shlobj.h"
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "user_dirs.h"
+#include "freedesktop/user_dirs.h"
 
 #include <gtest/gtest.h>
 

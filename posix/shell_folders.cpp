@@ -1,13 +1,14 @@
 // SHGetSpecialFolderPathA for POSIX systems: each special folder answered by its freedesktop
 // (XDG) counterpart, or no path where there is none.
-#include "folders.h"
+#include "environment.h"
 #include "read_file.h"
-#include "snapshot.h"
+#include "shlobj.h"
+
+#include "freedesktop/folders.h"
+#include "freedesktop/snapshot.h"
 
 #include <pwd.h>
 #include <unistd.h>
-
-#include <shlobj.h>
 
 // The process's environment; POSIX leaves declaring it to the program.
 extern char **environ;
