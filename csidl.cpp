@@ -117,18 +117,13 @@ char *append(char *end, const char *text, std::size_t size)
 
 int main()
 {
-    // The whole report goes out in as few writes as it takes to fill this buffer: not one per
-    // line on a terminal, nor one per byte on a Windows console, where each write is a round
-    // trip to the console's host. Each line is put together here and put whole: a formatter
-    // costs more than the lookup, MinGW's printf writes byte by byte, and Wine's C runtime sends
-    // a byte-by-byte newline out at once. Static: nothing on the heap. Should the runtime refuse
-    // it, its own buffering writes the same bytes.
-    static char s_output[8192];
-    (void)std::setvbuf(stdout, s_output, _IOFBF, sizeof s_output);
-
+    // The whole report is put together here and written at once: not a line at a time on a
+    // terminal, nor a byte at a time on a Windows console, where each write is a round trip to
+    // the console's host; and a formatter costs more than the lookup. Static: nothing on the heap.
+    static char s_report[sizeof s_entries / sizeof s_entries[0] *
+                         (longest_name() + sizeof ": " + MAX_PATH)];  // names, ": ", paths, "\n"
     char path[MAX_PATH];
-    char line[longest_name() + sizeof ": " + MAX_PATH];  // a name, ": ", a path and "\n"
-    unsigned long write_error = 0;
+    char *end = s_report;
 
     for (const entry &row : s_entries) {
         // On a double-byte code page the shell may cut a path too long for the buffer to its
@@ -142,26 +137,15 @@ int main()
             SHGetSpecialFolderPathA(nullptr, path, row.folder_id, FALSE) != FALSE
                 ? one_line_length(path)
                 : -1;
-        char *end = append(line, row.name, std::strlen(row.name));
+        end = append(end, row.name, std::strlen(row.name));
         end = append(end, ": ", 2);
         end = append(end, path, path_length < 0 ? 0 : static_cast<std::size_t>(path_length));
         *end++ = '\n';
-        const auto size = static_cast<std::size_t>(end - line);
-        clear_system_error();
-        if (std::fwrite(line, 1, size, stdout) != size && write_error == 0) {
-            write_error = last_system_error();
-        }
     }
 
-    // A report that did not reach its reader is a failure, not a success; the first error is
-    // the one named. A C runtime may fail a flush and say so only in the stream's error flag.
-    clear_system_error();
-    if (std::fflush(stdout) != 0 && write_error == 0) {
-        write_error = last_system_error();
-    }
-    if (std::ferror(stdout) != 0 && write_error == 0) {
-        write_error = last_system_error();
-    }
+    // A report that did not reach its reader is a failure, not a success.
+    const unsigned long write_error =
+        write_report(s_report, static_cast<std::size_t>(end - s_report));
     if (write_error != 0) {
         char text[256];
         (void)std::fprintf(stderr, "csidl: cannot write the report: %s\n",

@@ -1,15 +1,15 @@
-// Why a call into the system failed, as the system itself numbers and words it.
+// Standard output, and why a call into the system failed, as the system itself numbers and
+// words it: one implementation per platform, chosen by the build.
 #ifndef CSIDL_SYSTEM_ERROR_H
 #define CSIDL_SYSTEM_ERROR_H
 
-// Forgets every error that earlier calls left, so that the error of the next call that fails is
-// its own: on Windows a C runtime takes the system's last error after a short write, which may
-// be an earlier lookup's.
-void clear_system_error();
+#include <cstddef>
 
-// The error of the last call into the system that failed: errno on POSIX systems; on Windows the
-// system's own code, which the C runtime's errno reduces to a few values.
-unsigned long last_system_error();
+// Writes the `size` bytes of `report` whole to standard output, and returns 0, or the error of
+// the first write that failed: on POSIX systems errno (a failure that leaves it as it was is an
+// input or output error), on Windows the system's own code, which the C runtime's errno reduces
+// to a few values.
+unsigned long write_report(const char *report, std::size_t size);
 
 // The text of `error` as the system words it, without a line end; `buffer` holds it where the
 // system needs room of the caller's.

@@ -28,7 +28,7 @@ file_of_64_kib() {
 
 case $3 in
 first_write | two_errors)
-    # A failed write is a failure, and the first error is the one reported, though later writes
+    # A failed write is a failure, and its error is the one reported, though later writes would
     # work or fail otherwise.
     run_csidl "$csidl" "${environment[@]}"
     [[ $STATUS -eq 1 ]] || fail "exit status $STATUS"
@@ -36,8 +36,8 @@ first_write | two_errors)
     [[ $(cat "$WORK/err") == "$expected" ]] || fail "standard error: $(cat "$WORK/err")"
     ;;
 first_error_kept)
-    # The first write fails with one error, and with standard output closed the flush fails
-    # with another: the first is the one named, whatever its number (EPERM is 1).
+    # The first write fails with one error, and standard output is closed, so that a write would
+    # fail with another: the first is the one named, whatever its number (EPERM is 1).
     for error in "28 No space left on device" "1 Operation not permitted"; do
         STATUS=0
         timeout "$RUN_LIMIT" env -i "${environment[@]/#CSIDL_FAIL=*/CSIDL_FAIL=first_write}" \
@@ -58,6 +58,11 @@ one_byte_reads | interrupted_read)
     # Short reads and interrupted ones are read on, to the whole file.
     run_csidl "$csidl" "${environment[@]}"
     expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home/Music"
+    ;;
+short_writes)
+    # Writes that take part of what they are given, or are interrupted: the rest is written.
+    run_csidl "$csidl" "${environment[@]}"
+    expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_COMPUTERSNEARME: "
     ;;
 first_write_keeps_errno)
     # A write that fails and leaves errno as it was names no error of another's: an input or

@@ -1,11 +1,13 @@
 // Loaded into csidl with LD_PRELOAD: makes its reads, writes and opens behave as a real system's
 // may. CSIDL_FAIL names the behaviours, separated by commas, and CSIDL_FILE the file that some of
 // them use:
-//   first_write       the first line's write fails, having written nothing, with ENOSPC or the
-//                     error numbered CSIDL_ERRNO (with CSIDL_ERRNO=kept, errno as it was);
-//                     later ones work
-//   two_errors        the first line's write fails with ENOSPC and the fifth's with EIO; the
-//                     others work
+//   first_write       the first write to standard output fails, having written nothing, with
+//                     ENOSPC or the error numbered CSIDL_ERRNO (with CSIDL_ERRNO=kept, errno as
+//                     it was); later ones work
+//   two_errors        the first write to standard output fails with ENOSPC, and every later one
+//                     with EIO
+//   short_writes      every write to standard output writes 100 bytes at most, and every other
+//                     one is interrupted by a signal (EINTR) before it writes
 //   later_read        a read returns the file's first line, and the read after it fails with EIO
 //   one_byte_reads    every read returns one byte at most
 //   interrupted_read  every other read is interrupted by a signal (EINTR) before it reads
@@ -66,25 +68,38 @@ ssize_t real_read(int fd, void *buffer, std::size_t size, off_t offset)
     return syscall(SYS_pread64, fd, buffer, size, offset);
 }
 
+ssize_t real_write(int fd, const void *data, std::size_t size)
+{
+    return syscall(SYS_write, fd, data, size);
+}
+
 int s_writes = 0;
 
-// The report's lines go out through fwrite, a line a call; fwrite_unlocked is the C library's
-// own, past this library.
-std::size_t failing_fwrite(const void *data, std::size_t size, std::size_t count, FILE *stream)
+ssize_t failing_write(int fd, const void *data, std::size_t size)
 {
+    if (fd != STDOUT_FILENO) {
+        return real_write(fd, data, size);
+    }
     ++s_writes;
     if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
         const char *number = std::getenv("CSIDL_ERRNO");
         if (number == nullptr || std::strcmp(number, "kept") != 0) {
             errno = number != nullptr ? std::atoi(number) : ENOSPC;
         }
-        return 0;
+        return -1;
     }
-    if (failing("two_errors") && s_writes == 5) {
+    if (failing("two_errors")) {
         errno = EIO;
-        return 0;
+        return -1;
     }
-    return fwrite_unlocked(data, size, count, stream);
+    if (failing("short_writes")) {
+        if (s_writes % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return real_write(fd, data, size < 100 ? size : 100);
+    }
+    return real_write(fd, data, size);
 }
 
 int s_reads = 0;
@@ -200,10 +215,7 @@ mode_t mode_of(int flags, std::va_list arguments)
 }  // namespace
 
 extern "C" {
-std::size_t fwrite(const void *data, std::size_t size, std::size_t count, FILE *stream)
-{
-    return failing_fwrite(data, size, count, stream);
-}
+ssize_t write(int fd, const void *data, std::size_t size) { return failing_write(fd, data, size); }
 
 ssize_t pread(int fd, void *buffer, std::size_t size, off_t offset)
 {
