@@ -85,10 +85,67 @@ def example(text, title):
     return match.group(1).splitlines() if match else None
 
 
+# The rules that the pages state in words, each beside runs that show it: (page, the words as
+# the page writes them, its line breaks as blanks; the environment and the file
+# (user-dirs.dirs in the config home), with HOME as HOME; the row and the path that the rule
+# gives there). A rule that the program changes fails its runs until the words are looked at
+# again; words that change fail until their rule here follows.
+RULES = [
+    (page, words, environment, file, row, path)
+    for page, words in (
+        ("README.md", "`$XDG_CONFIG_HOME`, `$XDG_DATA_HOME`, `$XDG_CACHE_HOME` when set to an "
+                      "absolute path (empty or relative values are ignored, as the XDG Base "
+                      "Directory standard asks), else `~/.config`, `~/.local/share`, `~/.cache`"),
+        ("csidl.1.in", "Empty and relative values are ignored."))
+    for environment, file, row, path in (
+        ({"XDG_CONFIG_HOME": "relative"}, None, "CSIDL_APPDATA", "HOME/.config"),
+        ({"XDG_CONFIG_HOME": ""}, None, "CSIDL_APPDATA", "HOME/.config"),
+        ({"XDG_DATA_HOME": "./d"}, None, "CSIDL_LOCAL_APPDATA", "HOME/.local/share"),
+        ({"XDG_CACHE_HOME": "k"}, None, "CSIDL_INTERNET_CACHE", "HOME/.cache"),
+        ({"XDG_CACHE_HOME": "/k"}, None, "CSIDL_INTERNET_CACHE", "/k"))
+] + [
+    ("README.md", "the first absolute entry of `$XDG_DATA_DIRS` (else `/usr/local/share`) or of "
+                  "`$XDG_CONFIG_DIRS` (else `/etc/xdg`)", environment, None, row, path)
+    for environment, row, path in (
+        ({"XDG_DATA_DIRS": "rel:/sd:/x"}, "CSIDL_COMMON_APPDATA", "/sd"),
+        ({"XDG_DATA_DIRS": "rel"}, "CSIDL_COMMON_APPDATA", "/usr/local/share"),
+        ({"XDG_CONFIG_DIRS": ":/sc"}, "CSIDL_COMMON_STARTUP", "/sc/autostart"),
+        ({}, "CSIDL_COMMON_STARTUP", "/etc/xdg/autostart"))
+] + [
+    ("README.md", "Any other `$` is itself, as to the shell: `\"$HOME/pub$\"` names `~/pub$`.",
+     {}, 'XDG_PUBLICSHARE_DIR="$HOME/pub$"\n', "CSIDL_COMMON_DOCUMENTS", "HOME/pub$"),
+    ("README.md", "a `$` before a name, a digit, `{`, `(` or a special parameter, such as "
+                  "`$USER`", {}, 'XDG_MUSIC_DIR="$HOME/$USER"\n', "CSIDL_MYMUSIC", "HOME"),
+    ("README.md", "Without such a line the answer is `~/Desktop` for DESKTOP and `~` for the "
+                  "others", {}, "", "CSIDL_DESKTOP", "HOME/Desktop"),
+]
+
+
+def check_rules(csidl, pages, work):
+    home = os.path.join(work, "rules")
+    os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+    for page, words, environment, file, row, path in RULES:
+        if words not in re.sub(r"\s+", " ", pages[page]):
+            fail(f"{page} no longer says: {words}")
+        name = os.path.join(home, ".config", "user-dirs.dirs")
+        if file is None:
+            if os.path.exists(name):
+                os.remove(name)
+        else:
+            with open(name, "w", encoding="ascii") as out:
+                out.write(file)
+        printed = dict(rows(run(csidl, {"HOME": home, **environment})))
+        expected = path.replace("HOME", home, 1) if path.startswith("HOME") else path
+        if printed.get(row) != expected:
+            fail(f"{page}: \"{words}\": with {environment} and the file {file!r}, {row} is "
+                 f"{printed.get(row)!r}, not {expected!r}")
+
+
 def main(csidl, source_dir):
     readme = open(os.path.join(source_dir, "README.md"), encoding="utf-8").read()
     man = open(os.path.join(source_dir, "csidl.1.in"), encoding="utf-8").read()
     with tempfile.TemporaryDirectory() as work:
+        check_rules(csidl, {"README.md": readme, "csidl.1.in": man}, work)
         config = os.path.join(work, "config")
         os.makedirs(config)
         user_names = ["DESKTOP", "DOCUMENTS", "MUSIC", "PICTURES", "PUBLICSHARE", "TEMPLATES",
