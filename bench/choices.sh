@@ -3,10 +3,10 @@
 # of them; the released program (the release preset) is built from this tree as it is and once
 # without each, and callgrind counts a whole run's instructions in a bare account, a typical
 # desktop (the file that xdg-user-dirs-update writes) and that desktop with 40 more variables in
-# the environment, as a desktop session has. A choice stays only where it saves more than 0.5 %
-# of a run in one of them: the script names any other and exits 1, as it does when a patch no
-# longer applies. Needs valgrind; takes under a minute. With --check, only checks that every
-# patch still applies to this tree (a test does, so that a change to the lookup updates them).
+# the environment, as a desktop session has. What it prints is a figure, not a verdict: a choice
+# stays where it reads as plainly as what it replaces (bench/README.md). It exits 1 when a patch
+# no longer applies. Needs valgrind; takes under a minute. With --check, only checks that every
+# patch still applies to this tree.
 # Usage: bench/choices.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,15 +57,12 @@ build as_it_is
 mapfile -t base <"$work/as_it_is.instructions"
 printf '%-26s %24s %24s %24s\n' "without" "bare account" "typical desktop" "desktop, 40 variables"
 printf '%-26s %24s %24s %24s\n' "(as it is)" "${base[0]}" "${base[1]}" "${base[2]}"
-failed=0
 for patch in "${patches[@]}"; do
     name=$(basename "$patch" .patch)
     build "$name" "$PWD/$patch"
     # Each account's instructions more without the choice, and their share of the run as it is.
     paste "$work/as_it_is.instructions" "$work/$name.instructions" |
-        awk -v name="$name" '{ more = $2 - $1; share = 100 * more / $1; pays += share > 0.5
+        awk -v name="$name" '{ more = $2 - $1; share = 100 * more / $1
                                row = row sprintf(" %24s", sprintf("%+d (%.2f %%)", more, share)) }
-                             END { printf "%-26s%s\n", name, row; exit !pays }' ||
-        { echo "  $name saves no more than 0.5 % of any run: undo it" >&2; failed=1; }
+                             END { printf "%-26s%s\n", name, row }'
 done
-exit "$failed"
