@@ -58,7 +58,7 @@ run_as_user() {
 # What every run must show: exit 0, nothing on standard error, the 57 names in table order,
 # each path empty or absolute and at most 259 bytes, and no control byte but the newlines.
 check_report() {
-    [[ $STATUS -eq 0 ]] || fail "exit status $STATUS"
+    [[ $STATUS -eq 0 ]] || fail "exit status $STATUS, standard error: $(head -c 500 "$WORK/err")"
     [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
     diff <(table_names) <(sed 's/: .*//' "$WORK/out") >&2 || fail "names differ from the table"
     ! grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$WORK/out" || fail "a control byte in the report"
