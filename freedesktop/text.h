@@ -19,22 +19,6 @@ inline std::string_view next_field(std::string_view &rest, char separator)
     return field;
 }
 
-// Whether `a` and `b` hold the same bytes, compared here: the C library's memcmp, which the
-// dynamic linker binds at start-up, costs more than the few names compared with it
-// (bench/README.md has the figure).
-inline bool equal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 inline bool starts_with(std::string_view s, std::string_view prefix)
 {
     if (s.size() < prefix.size()) {

@@ -192,7 +192,7 @@ user_dir_request *request_named(user_dir_request *requests, std::size_t count,
         return nullptr;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (equal(requests[i].name, name)) {
+        if (requests[i].name == name) {
             return &requests[i];
         }
     }

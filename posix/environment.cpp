@@ -19,26 +19,8 @@ constexpr variable s_variables[] = {
     {"XDG_CONFIG_DIRS", &account_environment::config_dirs},
 };
 
-// Whether some name starts with each byte: most entries of an environment are passed over at
-// their first byte (bench/README.md has the figure, for an environment of 40 variables).
-struct first_bytes {
-    bool of[256];
-};
-
-constexpr first_bytes index_first_bytes()
-{
-    first_bytes index{};
-    for (const variable &v : s_variables) {
-        index.of[static_cast<unsigned char>(v.name.front())] = true;
-    }
-    return index;
-}
-
-constexpr first_bytes s_first_bytes = index_first_bytes();
-
 // The value of `entry` if it is "name=value"; null otherwise. The entry's NUL ends the
-// comparison, as it differs from every byte of a name: the entry's length is never needed, nor
-// memcmp (bench/README.md has the figure).
+// comparison, as it differs from every byte of a name: the entry's length is never needed.
 const char *value_of(const char *entry, std::string_view name)
 {
     for (const char c : name) {
@@ -57,9 +39,6 @@ account_environment read_environment(const char *const *environment)
     account_environment out;
     bool found[std::size(s_variables)] = {};
     for (; environment != nullptr && *environment != nullptr; ++environment) {
-        if (!s_first_bytes.of[static_cast<unsigned char>(**environment)]) {
-            continue;
-        }
         for (std::size_t i = 0; i < std::size(s_variables); ++i) {
             const char *value = found[i] ? nullptr : value_of(*environment, s_variables[i].name);
             if (value != nullptr) {
