@@ -15,7 +15,7 @@ interpreter=$(readelf -lW "$program" | grep -A1 INTERP || true)
 [[ -z $interpreter ]] || fail "$program has an interpreter: $interpreter"
 libraries=$(readelf -dW "$program" | grep NEEDED || true)
 [[ -z $libraries ]] || fail "$program needs libraries: $libraries"
-# README.md: "file shows no for GNU/Linux", the lowest kernel that a glibc program's note names.
+# README.md: `file` shows no "for GNU/Linux", the lowest kernel that a glibc program names.
 description=$(file -b "$program")
 [[ $description != *"for GNU/Linux"* ]] || fail "$program names a lowest kernel: $description"
 
