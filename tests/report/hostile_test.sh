@@ -136,9 +136,12 @@ proc_not_procfs)
     # shellcheck disable=SC2016 # $HOME is the file's own text; "$@" is the inner shell's
     echo 'XDG_DOCUMENTS_DIR="$HOME/Yours"' >"$config/user-dirs.dirs"
     # shellcheck disable=SC2016
-    fake='mount -t tmpfs tmpfs /proc && mkdir -p /proc/self/fd && for fd in 0 1 2 3 4 5 6 7; do
+    # /proc alone is made private, as / may be no mount point (in a chroot): nothing mounted
+    # over it reaches another namespace.
+    fake='mount --make-private /proc && mount -t tmpfs tmpfs /proc && mkdir -p /proc/self/fd &&
+          for fd in 0 1 2 3 4 5 6 7; do
               echo "XDG_DOCUMENTS_DIR=\"/srv/not-yours\"" >/proc/self/fd/$fd; done && exec "$@"'
-    namespace=(--mount --propagation private)
+    namespace=(--mount --propagation unchanged)
     [[ $(id -u) -eq 0 ]] || namespace=(--user --map-root-user "${namespace[@]}")
     RUN_AS=(unshare "${namespace[@]}" sh -c "$fake" sh)
     expect_lines=("CSIDL_PERSONAL: $ROOT/home/Yours")
