@@ -1,5 +1,5 @@
 # Cross build for ARM64 Linux (Debian's arm64) with Debian's g++-aarch64-linux-gnu, against
-# its glibc; programs run under qemu-user with the cross libraries.
+# its glibc (its tests run the program under qemu-user, with the cross libraries).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
@@ -8,7 +8,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(CSIDL_QEMU_AARCH64 qemu-aarch64-static)
-if(CSIDL_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CSIDL_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
-endif()

@@ -1,5 +1,7 @@
 #include "folders.h"
 
+#include "path.h"
+
 #include "one_line.h"
 
 #include "posix/shlobj.h"
