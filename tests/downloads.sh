@@ -7,8 +7,16 @@
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 sources=$1 dir=$2
-rm -rf "$dir"
+# DIR is this script's own: new, or made by it before (its mark), and then made anew. Any other
+# directory is refused, and nothing in it is touched.
+readonly mark=.csidl-downloads
+if [[ -e $dir || -L $dir ]]; then
+    [[ -d $dir && ! -L $dir && -f $dir/$mark && ! -L $dir/$mark ]] ||
+        fail "$dir is not a directory that downloads.sh made: nothing was changed"
+    rm -rf --one-file-system -- "$dir"
+fi
 mkdir -p "$dir/packages"
+touch "$dir/$mark"
 for download in release:deb-amd64:DEB release-arm64:deb-arm64:DEB \
     release-linux-x86_64:linux-x86_64:TGZ release-linux-aarch64:linux-aarch64:TGZ; do
     IFS=: read -r preset name generator <<<"$download"
