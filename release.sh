@@ -92,6 +92,8 @@ fi
 [[ -z $timestamp || -n $authenticode_cert ]] || die "--timestamp dates an Authenticode signature: give --authenticode"
 [[ -z $timestamp || $timestamp =~ ^https?://[^[:space:]]+$ ]] || die "$(printf '%q' "$timestamp") is no http(s) URL"
 
+# DIR, and the keys, from where release.sh is run.
+out=$(realpath -m -- "${1:-$source_dir/build/packages}")
 # The keys are the releaser's own files: files of the repository are refused.
 key_files=()
 for file in "$authenticode_cert" "$authenticode_key" "$password_file" "$gpg_passphrase_file"; do
@@ -102,97 +104,10 @@ for file in "$authenticode_cert" "$authenticode_key" "$password_file" "$gpg_pass
     key_files+=("$path")
 done
 
-# DIR, taken where it leads, and the directories above it: the releaser's or root's, and
-# writable by no one else but where sticky (as /tmp, where no one else can rename or remove it).
-out=$(realpath -m -- "${1:-$source_dir/build/packages}")
-[[ $out != / ]] || die "/ is no release directory"
-me=$(id -u)
-trusted() {  # trusted DIR: nothing but the releaser and root can change what DIR holds
-    local owner mode
-    read -r owner mode < <(stat -c '%u %a' -- "$1")
-    [[ $owner == "$me" || $owner == 0 ]] || { echo "$1 belongs to another user ($owner)"; return 1; }
-    ((0$mode & 01000 || !(0$mode & 022))) || { echo "$1 can be written by others (mode $mode)"; return 1; }
-}
-parent=$(dirname -- "$out")
-missing=()  # the directories above DIR that do not exist yet, made by release.sh
-while [[ ! -e $parent && ! -L $parent ]]; do missing=("$parent" "${missing[@]}"); parent=$(dirname -- "$parent"); done
-[[ -d $parent ]] || die "$parent is not a directory"
-above=$parent
-while :; do
-    reason=$(trusted "$above") || die "$reason: a release is made only where no one else can change it"
-    [[ $above == / ]] && break
-    above=$(dirname -- "$above")
-done
-
-# Names that release.sh writes: its packages, BUILDINFO, the sums and their signature.
-written_name='^(csidl[-_][A-Za-z0-9][A-Za-z0-9.+~_-]*\.(deb|tar\.gz|zip)|BUILDINFO|SHA256SUMS|SHA256SUMS\.asc)$'
-old=no
-if [[ -e $out || -L $out ]]; then
-    [[ -d $out && ! -L $out ]] || die "$out is not a directory"
-    read -r owner mode < <(stat -c '%u %a' -- "$out")
-    [[ $owner == "$me" ]] || die "$out belongs to another user ($owner): name a directory of your own"
-    ((!(0$mode & 077))) ||
-        die "others can open $out (mode $mode), and so hold its lock: chmod 700 it, or name a new directory"
-    exec 9<"$out"
-    flock -n 9 || die "another release.sh is writing into $out"
-    listed=()
-    if [[ -e $out/$mark || -L $out/$mark ]]; then
-        [[ -f $out/$mark && ! -L $out/$mark ]] || die "$out/$mark is not release.sh's mark: nothing was changed"
-        # Each name ended by a NUL, the last one too.
-        [[ ! -s $out/$mark || $(tail -c 1 "$out/$mark" | od -An -tx1) == " 00" ]] ||
-            die "$out/$mark is not release.sh's mark: nothing was changed"
-        while IFS= read -r -d '' name; do
-            [[ $name =~ $written_name ]] ||
-                die "$out/$mark lists $(printf '%q' "$name"), which release.sh never writes: nothing was changed"
-            listed+=("$name")
-        done <"$out/$mark"
-        old=yes
-    fi
-    while IFS= read -r -d '' entry; do
-        name=${entry#"$out"/}
-        [[ $old == yes ]] || die "$out is not empty and release.sh did not make it: name a new or empty directory"
-        [[ $name == "$mark" ]] && continue
-        found=no
-        for known in "${listed[@]}"; do [[ $name == "$known" ]] && found=yes; done
-        [[ $found == yes && -f $entry && ! -L $entry ]] ||
-            die "$out holds $(printf '%q' "$name"), which release.sh did not make: nothing was changed"
-    done < <(find "$out" -mindepth 1 -maxdepth 1 -print0)
-    made_out=no
-else
-    ((${#missing[@]} == 0)) || mkdir -p -- "${missing[-1]}" || die "cannot make ${missing[-1]}"
-    mkdir -m 700 -- "$out" 2>/dev/null || die "$out was made by another while release.sh looked: nothing was changed"
-    exec 9<"$out"
-    flock -n 9 || die "another release.sh is writing into $out"
-    made_out=yes
-fi
-
-# The release's own directory, beside DIR so that it can be renamed to DIR.
-private=$(mktemp -d -p "$(dirname -- "$out")" .csidl-release.XXXXXXXX)
-child=
-cleanup() {
-    local status=$?
-    trap - EXIT HUP INT TERM
-    [[ -z $child ]] || { kill -TERM "$child" 2>/dev/null; wait "$child" 2>/dev/null; } || true
-    rm -rf -- "$private"
-    if [[ $status -ne 0 && $made_out == yes ]]; then
-        rmdir -- "$out" 2>/dev/null || true
-        local i
-        for ((i = ${#missing[@]} - 1; i >= 0; i--)); do rmdir -- "${missing[i]}" 2>/dev/null || true; done
-    fi
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-mkdir -m 700 "$private/home" "$private/new"
-work=$private/work
-tree=$work/csidl
-
 # Git reads nothing of the releaser's: no system or user configuration, no hooks, no
 # attributes, filters or line-end conversions but the commit's own.
 git_clean() {
-    /usr/bin/env -i PATH="$clean_path" HOME="$private/home" LC_ALL=C TZ=UTC GIT_CONFIG_NOSYSTEM=1 \
+    /usr/bin/env -i PATH="$clean_path" HOME=/nonexistent LC_ALL=C TZ=UTC GIT_CONFIG_NOSYSTEM=1 \
         GIT_CONFIG_GLOBAL=/dev/null /usr/bin/git -c core.hooksPath=/dev/null -c core.fsmonitor=false \
         -c core.autocrlf=false "$@"
 }
@@ -221,6 +136,103 @@ else
         die "uncommitted changes to tracked files: commit them, or give --dirty for a build marked as not the commit's"
     fi
 fi
+signing_time=$(git_clean show -s --format=%ct "$commit")
+if [[ -n $authenticode_cert ]]; then
+    # csidl.exe is signed at the commit's time, which must lie within the certificate's life.
+    dates=$(openssl x509 -noout -startdate -enddate -in "$authenticode_cert") ||
+        die "$authenticode_cert is no PEM certificate"
+    valid_from=$(date -d "$(sed -n 's/^notBefore=//p' <<<"$dates")" +%s)
+    valid_to=$(date -d "$(sed -n 's/^notAfter=//p' <<<"$dates")" +%s)
+    ((signing_time >= valid_from && signing_time <= valid_to)) ||
+        die "the signing time, the commit's ($(date -u -d "@$signing_time" '+%F %T UTC')), lies outside the certificate's life ($(date -u -d "@$valid_from" +%F) to $(date -u -d "@$valid_to" +%F))"
+fi
+
+# DIR, where it leads, and the directories above it: the releaser's or root's, and
+# writable by no one else but where sticky (as /tmp, where no one else can rename or remove it).
+[[ $out != / ]] || die "/ is no release directory"
+me=$(id -u)
+trusted() {  # trusted DIR: nothing but the releaser and root can change what DIR holds
+    local owner mode
+    read -r owner mode < <(stat -c '%u %a' -- "$1")
+    [[ $owner == "$me" || $owner == 0 ]] || { echo "$1 belongs to another user ($owner)"; return 1; }
+    ((0$mode & 01000 || !(0$mode & 022))) || { echo "$1 can be written by others (mode $mode)"; return 1; }
+}
+parent=$(dirname -- "$out")
+missing=()  # the directories above DIR that do not exist yet, made by release.sh
+while [[ ! -e $parent && ! -L $parent ]]; do missing=("$parent" "${missing[@]}"); parent=$(dirname -- "$parent"); done
+[[ -d $parent ]] || die "$parent is not a directory"
+above=$parent
+while :; do
+    reason=$(trusted "$above") || die "$reason: a release is made only where no one else can change it"
+    [[ $above == / ]] && break
+    above=$(dirname -- "$above")
+done
+
+# Names that release.sh writes: its packages, BUILDINFO, the sums and their signature.
+written_name='^(csidl[-_][A-Za-z0-9][A-Za-z0-9.+~_-]*\.(deb|tar\.gz|zip)|BUILDINFO|SHA256SUMS|SHA256SUMS\.asc)$'
+# A failure or a signal leaves DIR as it was: what release.sh made goes.
+private='' child='' made_out=no
+cleanup() {
+    local status=$?
+    trap - EXIT HUP INT TERM
+    [[ -z $child ]] || { kill -TERM "$child" 2>/dev/null; wait "$child" 2>/dev/null; } || true
+    [[ -z $private ]] || rm -rf -- "$private"
+    if [[ $status -ne 0 && $made_out == yes ]]; then
+        rmdir -- "$out" 2>/dev/null || true
+        local i
+        for ((i = ${#missing[@]} - 1; i >= 0; i--)); do rmdir -- "${missing[i]}" 2>/dev/null || true; done
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+old=no
+if [[ -e $out || -L $out ]]; then
+    [[ -d $out && ! -L $out ]] || die "$out is not a directory"
+    listed=()
+    if [[ -e $out/$mark || -L $out/$mark ]]; then
+        [[ -f $out/$mark && ! -L $out/$mark ]] || die "$out/$mark is not release.sh's mark: nothing was changed"
+        # Each name ended by a NUL, the last one too.
+        [[ ! -s $out/$mark || $(tail -c 1 "$out/$mark" | od -An -tx1) == " 00" ]] ||
+            die "$out/$mark is not release.sh's mark: nothing was changed"
+        while IFS= read -r -d '' name; do
+            [[ $name =~ $written_name ]] ||
+                die "$out/$mark lists $(printf '%q' "$name"), which release.sh never writes: nothing was changed"
+            listed+=("$name")
+        done <"$out/$mark"
+        old=yes
+    fi
+    while IFS= read -r -d '' entry; do
+        name=${entry#"$out"/}
+        [[ $old == yes ]] || die "$out is not empty and release.sh did not make it: name a new or empty directory"
+        [[ $name == "$mark" ]] && continue
+        found=no
+        for known in "${listed[@]}"; do [[ $name == "$known" ]] && found=yes; done
+        [[ $found == yes && -f $entry && ! -L $entry ]] ||
+            die "$out holds $(printf '%q' "$name"), which release.sh did not make: nothing was changed"
+    done < <(find "$out" -mindepth 1 -maxdepth 1 -print0)
+    read -r owner mode < <(stat -c '%u %a' -- "$out")
+    [[ $owner == "$me" ]] || die "$out belongs to another user ($owner): name a directory of your own"
+    ((!(0$mode & 077))) ||
+        die "others can open $out (mode $mode), and so hold its lock: chmod 700 it, or name a new directory"
+    exec 9<"$out"
+    flock -n 9 || die "another release.sh is writing into $out"
+else
+    ((${#missing[@]} == 0)) || mkdir -p -- "${missing[-1]}" || die "cannot make ${missing[-1]}"
+    mkdir -m 700 -- "$out" 2>/dev/null || die "$out was made by another while release.sh looked: nothing was changed"
+    made_out=yes
+    exec 9<"$out"
+    flock -n 9 || die "another release.sh is writing into $out"
+fi
+
+# The release's own directory, beside DIR so that it can be renamed to DIR.
+private=$(mktemp -d -p "$(dirname -- "$out")" .csidl-release.XXXXXXXX)
+mkdir -m 700 "$private/home" "$private/new"
+work=$private/work
+tree=$work/csidl
+
 mkdir "$work"
 git_clean clone -q --shared --no-checkout -- "$source_dir" "$tree"
 git_clean -C "$tree" checkout -q --detach "$commit"
@@ -234,7 +246,6 @@ while IFS= read -r -d '' link; do
     [[ $target == "$tree" || $target == "$tree"/* ]] ||
         die "${link#"$tree"/} is a symbolic link out of the tree ($(readlink -- "$link")): a release holds only the commit's files"
 done < <(find "$tree" -path "$tree/.git" -prune -o -type l -print0)
-signing_time=$(git_clean -C "$tree" show -s --format=%ct HEAD)
 
 # Where the build cannot reach the keys: the key files and gpg's directories (its keyring and
 # its agent's sockets) lie under empty mounts, in mount and process namespaces of its own
@@ -245,7 +256,7 @@ for dir in "${GNUPGHOME:-}" "${HOME:+$HOME/.gnupg}" "$(getent passwd "$me" | cut
     [[ -n $dir && -d $dir ]] && hidden+=("$(realpath -e -- "$dir")")
 done
 namespaces=(unshare --mount --pid --fork --kill-child --mount-proc --propagation private)
-((me == 0)) || namespaces+=(--user --map-current-user)
+((me == 0)) || namespaces+=(--user --map-root-user)  # mount(8) mounts for root alone
 # shellcheck disable=SC2016 # expanded by the shell inside the namespaces
 hide='while [[ $1 != -- ]]; do
         if [[ -d $1 ]]; then mount -t tmpfs -o mode=700,size=1m none "$1"; else mount --bind /dev/null "$1"; fi || exit 1
@@ -272,14 +283,7 @@ isolated build "$tree" "$dirty" "$version"
 exe=$tree/build/release-windows-x86/csidl.exe
 signed=no
 if [[ -n $authenticode_cert ]]; then
-    # Signed offline at the commit's time, so that the same key gives the same bytes, and only
-    # within the certificate's life.
-    dates=$(openssl x509 -noout -startdate -enddate -in "$authenticode_cert") ||
-        die "$authenticode_cert is no PEM certificate"
-    valid_from=$(date -d "$(sed -n 's/^notBefore=//p' <<<"$dates")" +%s)
-    valid_to=$(date -d "$(sed -n 's/^notAfter=//p' <<<"$dates")" +%s)
-    ((signing_time >= valid_from && signing_time <= valid_to)) ||
-        die "the signing time, the commit's ($(date -u -d "@$signing_time" '+%F %T UTC')), lies outside the certificate's life ($(date -u -d "@$valid_from" +%F) to $(date -u -d "@$valid_to" +%F))"
+    # Signed offline at the commit's time, so that the same key gives the same bytes.
     signing=(osslsigncode sign -certs "$authenticode_cert" -key "$authenticode_key" -n csidl -h sha256
              -time "$signing_time")
     [[ -z $password_file ]] || signing+=(-readpass "$password_file")
