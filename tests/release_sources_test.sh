@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # What release.sh builds is the commit, and only the commit: an edit that git is told to overlook,
 # the builder's GIT_DIR naming another repository, an untracked header that would stand in for a
-# system one, and an edited file in an earlier build's tree all stay out. The release of a tree
-# holding all four is the same bytes as the release of a pristine clone, and its record names
-# the commit, with no uncommitted changes.
+# system one, and an edited file in an earlier build's tree all stay out; so does the releaser's
+# git configuration (the user's and a system one: line ends converted, a smudge filter, a hook
+# that edits the checkout, attributes), and an environment that tries to pass for release.sh's
+# clean one (an `env` earlier in PATH that adds git configuration, an exported function, the
+# variable that once skipped the re-run, with compiler flags). The release of a tree holding all
+# of these is the same bytes as the release of a pristine clone, and its record names the
+# commit, with no uncommitted changes.
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 work=$(mktemp -d)
@@ -21,8 +25,28 @@ printf '%s\n' '#include_next <cstddef>' '[[gnu::used]] static const char s_shado
 mkdir -p "$tree/build/release"
 echo 'an edited man page' | gzip -n >"$tree/build/release/csidl.1.gz"
 
+# The releaser's git configuration, which steers a plain clone.
+home=$work/home
+mkdir -p "$home/.config/git" "$work/hooks" "$work/bin"
+printf '%s\n' '[core]' '    autocrlf = true' "    hooksPath = $work/hooks" '[filter "steer"]' \
+    '    smudge = sed s/CSIDL_PERSONAL/CSIDL_STEERED/' '    clean = cat' >"$home/.gitconfig"
+printf '%s\n' '* text=auto eol=crlf' 'csidl.cpp filter=steer' >"$home/.config/git/attributes"
+printf '%s\n' '#!/bin/sh' 'echo "// hooked" >>csidl.cpp' >"$work/hooks/post-checkout"
+# shellcheck disable=SC2016 # the wrapper's own "$@"
+printf '%s\n' '#!/bin/sh' \
+    'exec /usr/bin/env GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true "$@"' \
+    >"$work/bin/env"
+chmod +x "$work/hooks/post-checkout" "$work/bin/env"
+HOME=$home git clone -q "$work/pristine" "$work/steered"
+grep -q CSIDL_STEERED "$work/steered/csidl.cpp" && grep -q hooked "$work/steered/csidl.cpp" &&
+    grep -q $'\r$' "$work/steered/CHANGELOG.md" || fail "the configuration does not steer a plain clone"
+git() { command git -c core.autocrlf=true "$@"; }
+export -f git
+
 (cd "$work/pristine" && bash release.sh "$work/pristine.out") >/dev/null
-(cd "$tree" && GIT_DIR="$work/other/.git" bash release.sh "$work/tampered.out") >/dev/null
+(cd "$tree" && HOME=$home GIT_CONFIG_SYSTEM=$home/.gitconfig GIT_DIR="$work/other/.git" \
+    PATH="$work/bin:$PATH" CSIDL_RELEASE_ENVIRONMENT=clean CXXFLAGS=-fno-inline \
+    bash release.sh "$work/tampered.out") >/dev/null
 diff "$work/pristine.out/SHA256SUMS" "$work/tampered.out/SHA256SUMS" >&2 ||
     fail "the tampered tree's release differs from the commit's"
 grep -qxF "Commit: $(git -C "$tree" rev-parse HEAD)" "$work/tampered.out/BUILDINFO" ||
