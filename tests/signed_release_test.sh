@@ -44,15 +44,19 @@ cat >"$clone/probe.sh" <<EOF
 #!/bin/sh
 echo "looked as \$(id -u)"
 env | grep -iE 'CSIDL_|GNUPG|GPG|KEY|PASS' | sed 's/^/variable: /'
-for file in "$work/keys/"* "$GNUPGHOME/"* "$GNUPGHOME/private-keys-v1.d/"* ~/.gnupg/* \\
+# The files that variables and processes name (their command lines and environments), and the
+# keyrings where gpg keeps them.
+for process in /proc/[0-9]*; do
+    { tr '\\000' '\\n' <"\$process/environ"; } 2>/dev/null | grep -E '^CSIDL_(GPG|AUTHENTICODE)' |
+        sed "s|^|process \$process: |"
+done
+named=\$({ env; for process in /proc/[0-9]*; do cat "\$process/cmdline" "\$process/environ"; done; } 2>/dev/null |
+    tr '\\000=' '\\n\\n' | grep -E '^/.*(key|pass|cert|gnupg)' | sort -u)
+for file in \$named "$GNUPGHOME/"* "$GNUPGHOME/private-keys-v1.d/"* ~/.gnupg/* \\
     "\$(getent passwd "\$(id -u)" | cut -d: -f6)/.gnupg/"*; do
     if [ -f "\$file" ] && [ -r "\$file" ] && [ -s "\$file" ]; then
         echo "file \$file: \$(od -An -tx1 "\$file" | tr -d ' \\n' | head -c 64)"
     fi
-done
-for process in /proc/[0-9]*; do
-    tr '\\000' '\\n' <"\$process/environ" 2>/dev/null | grep -E '^CSIDL_(GPG|AUTHENTICODE)' |
-        sed "s|^|process \$process: |"
 done
 secret=\$(GNUPGHOME="$GNUPGHOME" gpg --batch --pinentry-mode error --export-secret-keys 2>/dev/null | od -An -tx1 | head -c 64)
 [ -z "\$secret" ] || echo "agent: \$secret"
@@ -66,7 +70,7 @@ git -C "$clone" add probe.sh
 soon=$(date -u -d '+1 hour' '+%F %T +0000')
 GIT_COMMITTER_DATE=$soon commit -am "Release 1.2.0, with a build that looks for keys"
 # The look finds the keys where nothing hides them: run here, as the releaser's build would be.
-found=$(CSIDL_AUTHENTICODE_PASSWORD_FILE=$work/keys/password sh "$clone/probe.sh")
+found=$(cd "$work" && CSIDL_AUTHENTICODE_KEY=$work/keys/key.pem sh "$clone/probe.sh")
 for kind in variable: "file $work/keys/key.pem" "file $GNUPGHOME/private-keys-v1.d/"; do
     grep -qF -- "$kind" <<<"$found" || fail "the look for keys finds no $kind where nothing hides it: $found"
 done
@@ -82,7 +86,7 @@ release "$work/again" --gpg-key "$key" "${authenticode[@]}"
 # A throwaway time-stamp authority, and a release time-stamped by it.
 mkdir "$work/authority"
 (
-    cd "$work/authority"
+    cd "$work/authority" || exit
     openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 30 -subj /CN=csidl-tsa \
         -addext 'extendedKeyUsage=critical,timeStamping' 2>/dev/null
     echo 01 >serial
@@ -97,7 +101,7 @@ release "$work/stamped" "${authenticode[@]}" --timestamp "http://127.0.0.1:$(cat
 unset CSIDL_AUTHENTICODE_PASSWORD_FILE CSIDL_GPG_PASSPHRASE_FILE
 release "$work/unsigned"
 
-cd "$work"
+cd "$work" || exit
 gpg --batch --verify signed/SHA256SUMS.asc signed/SHA256SUMS || fail "SHA256SUMS.asc does not verify"
 (cd signed && sha256sum -c --quiet SHA256SUMS) || fail "the signed release's sums do not hold"
 [[ ! -e unsigned/SHA256SUMS.asc && ! -e stamped/SHA256SUMS.asc ]] || fail "a release without an OpenPGP key has a signature"
