@@ -259,7 +259,7 @@ namespaces=(unshare --mount --pid --fork --kill-child --mount-proc --propagation
 ((me == 0)) || namespaces+=(--user --map-root-user)  # mount(8) mounts for root alone
 # shellcheck disable=SC2016 # expanded by the shell inside the namespaces
 hide='while [[ $1 != -- ]]; do
-        if [[ -d $1 ]]; then mount -t tmpfs -o mode=700,size=1m none "$1"; else mount --bind /dev/null "$1"; fi || exit 1
+        if [[ -d $1 ]]; then mount -t tmpfs -o ro,mode=700,size=4k none "$1"; else mount --bind /dev/null "$1"; fi || exit 1
         shift
     done
     shift
