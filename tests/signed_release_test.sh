@@ -140,14 +140,14 @@ mkdir -p "$clone/releases/1.2.0"
 cp signed/SHA256SUMS signed/BUILDINFO "$clone/releases/1.2.0/"
 git -C "$clone" add releases
 commit -m "The published sums of 1.2.0"
-(cd "$clone" && bash release.sh --rebuild 1.2.0 --published "$work/signed" "$work/rebuilt") >rebuilt.log 2>&1 ||
+(cd "$clone" && bash release.sh --rebuild 1.2.0 --published "$work/signed" "$work/rebuild") >rebuilt.log 2>&1 ||
     { cat rebuilt.log >&2; fail "the rebuild of the signed 1.2.0 differs from it"; }
 [[ $(grep -c ": OK$" rebuilt.log) -eq $(($(wc -l <signed/SHA256SUMS) + 1)) ]] || fail "not every file was checked: $(cat rebuilt.log)"
 refused() {  # refused MESSAGE ARG...: release.sh ARG... stops, saying MESSAGE
     ! (cd "$clone" && bash release.sh "${@:2}") >refused.log 2>&1 || fail "release.sh ${*:2} did not stop"
     grep -qF -- "$1" refused.log || fail "release.sh ${*:2}: $(cat refused.log), not '$1'"
 }
-refused "1.2.0's csidl.exe is signed: give its published zip" --rebuild 1.2.0 "$work/rebuilt.again"
+refused "1.2.0's csidl.exe is signed: give its published zip" --rebuild 1.2.0 "$work/rebuild.again"
 
 # The pages' commands for checking the signatures and comparing a rebuild, as they are written.
 page_block() {  # page_block PAGE FIRST-WORDS: the ```sh block of PAGE that starts so
