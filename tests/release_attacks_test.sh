@@ -22,7 +22,6 @@ shared=$work/shared out=$work/shared/out
 mkdir -m 1777 "$shared"
 mkdir -m 755 "$work/roots"
 echo "root's data" >"$work/roots/data.db"
-as_other() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
 # The other user, until told to stop: each attempt that succeeds is written down.
 mkdir -m 777 "$work/other"
@@ -41,7 +40,8 @@ while [ ! -e "$log.stop" ]; do
     echo attempt >>"$log.count"
 done
 EOF
-as_other bash "$work/other/attacks.sh" "$shared" "$out" "$work/roots" "$work/other/log" &
+setpriv --reuid=65534 --regid=65534 --clear-groups \
+    bash "$work/other/attacks.sh" "$shared" "$out" "$work/roots" "$work/other/log" >/dev/null 2>&1 &
 attacker=$!
 (cd "$clone" && bash release.sh "$out") >"$work/release.log" 2>&1 &
 releaser=$!
@@ -58,9 +58,9 @@ attacker=''
 [[ ! -e $work/other/log ]] || fail "the other user got through: $(cat "$work/other/log")"
 [[ -d $out && ! -L $out && $(stat -c %U:%a "$out") == root:700 ]] || fail "$out is not root's own: $(ls -ld "$out")"
 (cd "$out" && sha256sum -c --quiet SHA256SUMS) || fail "the release's sums do not hold"
-names=$(cd "$out" && find . -mindepth 1 -printf '%f\n' | sort)
+held=$(cd "$out" && find . -mindepth 1 -printf '%f\n' | sort)
 expected=$(cd "$out" && { echo .csidl-release; echo SHA256SUMS; sed 's/^[0-9a-f]*  //' SHA256SUMS; } | sort)
-[[ $names == "$expected" ]] || fail "the release holds other files: $names"
+[[ $held == "$expected" ]] || fail "the release holds other files: $held"
 ! grep -rqa trojan "$out" || fail "the release holds the other user's file"
 [[ $(cat "$work/roots/data.db") == "root's data" && ! -e $shared/moved && ! -e $shared/taken ]] ||
     fail "the other user moved or changed something of root's"
