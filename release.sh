@@ -93,7 +93,8 @@ fi
 [[ -z $timestamp || $timestamp =~ ^https?://[^[:space:]]+$ ]] || die "$(printf '%q' "$timestamp") is no http(s) URL"
 
 # DIR, and the keys, from where release.sh is run.
-out=$(realpath -m -- "${1:-$source_dir/build/packages}")
+given=$(realpath -s -m -- "${1:-$source_dir/build/packages}")
+out=$(realpath -m -- "$given")
 # The keys are the releaser's own files: files of the repository are refused.
 key_files=()
 for file in "$authenticode_cert" "$authenticode_key" "$password_file" "$gpg_passphrase_file"; do
@@ -161,6 +162,17 @@ parent=$(dirname -- "$out")
 missing=()  # the directories above DIR that do not exist yet, made by release.sh
 while [[ ! -e $parent && ! -L $parent ]]; do missing=("$parent" "${missing[@]}"); parent=$(dirname -- "$parent"); done
 [[ -d $parent ]] || die "$parent is not a directory"
+# A link on the way is followed only where the releaser or root made it (as the kernel's
+# protected_symlinks asks in a sticky directory).
+link=$given
+while [[ $link != / ]]; do
+    if [[ -L $link ]]; then
+        owner=$(stat -c %u -- "$link")
+        [[ $owner == "$me" || $owner == 0 ]] ||
+            die "$link is a link of another user's ($owner): a release is made only where no one else can change it"
+    fi
+    link=$(dirname -- "$link")
+done
 above=$parent
 while :; do
     reason=$(trusted "$above") || die "$reason: a release is made only where no one else can change it"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # release.sh against another user of the machine and against its own failures, as root:
 #   - into a directory below a sticky one that everyone can write (as /tmp), while another user
-#     (65534) tries all along to drop a package into DIR, to add or link a file into the
+#     (65534) tries, from the moment DIR is made to the end, to drop a package into DIR, to add or link a file into the
 #     release's own directory, to move DIR away and put a link to a directory of root's in its
 #     place, and to lock DIR: none of it succeeds, and the release holds only its own files,
 #     whole; a second release.sh into the same DIR stops at once;
@@ -27,7 +27,7 @@ echo "root's data" >"$work/roots/data.db"
 mkdir -m 777 "$work/other"
 cat >"$work/other/attacks.sh" <<'EOF'
 shared=$1 out=$2 roots=$3 log=$4
-attempt() { if "$@" 2>/dev/null; then echo "succeeded: $*" >>"$log"; fi; }
+attempt() { "$@" 2>/dev/null && echo "succeeded: $*" >>"$log"; }
 while [ ! -e "$log.stop" ]; do
     attempt sh -c "echo trojan >'$out/csidl_1.2.0-1_amd64.deb'"
     for private in "$shared"/.csidl-release.*; do
@@ -35,17 +35,17 @@ while [ ! -e "$log.stop" ]; do
         attempt ln -s "$roots/data.db" "$private/new/SHA256SUMS"
         attempt mv -T "$private" "$shared/taken"
     done
-    attempt mv -T "$out" "$shared/moved" && attempt ln -s "$roots" "$out"
+    attempt mv -T "$out" "$shared/moved" && ln -s "$roots" "$out"
     attempt flock -n "$out" true
     echo attempt >>"$log.count"
 done
 EOF
-setpriv --reuid=65534 --regid=65534 --clear-groups \
-    bash "$work/other/attacks.sh" "$shared" "$out" "$work/roots" "$work/other/log" >/dev/null 2>&1 &
-attacker=$!
 (cd "$clone" && bash release.sh "$out") >"$work/release.log" 2>&1 &
 releaser=$!
 while [[ ! -d $out ]]; do sleep 0.05; done
+setpriv --reuid=65534 --regid=65534 --clear-groups \
+    bash "$work/other/attacks.sh" "$shared" "$out" "$work/roots" "$work/other/log" >/dev/null 2>&1 &
+attacker=$!
 status=0
 (cd "$clone" && bash release.sh "$out") >"$work/second.log" 2>&1 || status=$?
 [[ $status -eq 1 ]] && grep -qF "another release.sh is writing into $out" "$work/second.log" ||

@@ -80,6 +80,12 @@ if [[ $(id -u) -eq 0 ]]; then
     chown 65534 "$work/nobodys" "$work/nobodys_parent"
     refused "$work/nobodys belongs to another user (65534)" "" "$work/nobodys"
     refused "$work/nobodys_parent belongs to another user (65534)" "" "$work/nobodys_parent/release"
+    # A link that another user put in a sticky directory, to an empty directory of root's.
+    chmod 755 "$work"
+    mkdir -m 1777 "$work/sticky"
+    mkdir -m 700 "$work/roots"
+    setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/roots" "$work/sticky/out"
+    refused "$work/sticky/out is a link of another user's (65534)" "" "$work/sticky/out"
     # Nor can another user lock a directory that release.sh made: they cannot open it.
     ! setpriv --reuid=65534 --regid=65534 --clear-groups flock -n "$work/ours" true 2>/dev/null ||
         fail "another user could lock $work/ours"
