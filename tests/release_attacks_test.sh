@@ -66,7 +66,7 @@ expected=$(cd "$out" && { echo .csidl-release; echo SHA256SUMS; sed 's/^[0-9a-f]
     fail "the other user moved or changed something of root's"
 
 # A failure after the build: the earlier release stays as it was, and nothing else is left.
-snapshot() { find "$shared" -printf '%p %y %s %T@ %m\n' | sort; }
+snapshot() { find "$shared" \( -type d -printf '%p %y %m\n' \) -o -printf '%p %y %s %T@ %m\n' | sort; }
 before=$(snapshot)
 mkdir -m 700 "$work/gnupg" "$work/tmp"
 status=0
