@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A published release rebuilt with today's release.sh (--rebuild): from the commit that dated its
 # section, through today's safeguards, into a directory that only release.sh may write. Into a
-# directory holding a stranger's file, or with a buildflags.conf that changes Debian's flags, it
-# refuses and deletes nothing; with MinGW's alternative switched to the -posix compilers (as
+# directory holding a stranger's file, with a buildflags.conf that changes Debian's flags, or
+# against sums that leave out one of its packages, it refuses and deletes nothing; with MinGW's alternative switched to the -posix compilers (as
 # root, who alone can switch it) it still gives the published sums, on the Debian release that
 # built them (Debian 12 for 1.1.0); elsewhere it says that the packages differ.
 # shellcheck source=tests/common.sh
@@ -41,6 +41,16 @@ refused "$work/theirs" "$work/theirs is not empty and release.sh did not make it
 mkdir -p "$work/home/.config/dpkg"
 echo 'APPEND CXXFLAGS -fno-inline' >"$work/home/.config/dpkg/buildflags.conf"
 refused "$work/new" "a buildflags.conf sets them" HOME="$work/home"
+
+# Sums that leave out a package of the release check nothing of it.
+git -C "$work/csidl" checkout -q -b short
+sed -i 1d "$work/csidl/releases/$version/SHA256SUMS"
+git -C "$work/csidl" -c user.name=t -c user.email=t@example.org commit -qam "sums of two packages"
+status=0
+bash "$work/csidl/release.sh" --rebuild "$version" "$work/short" >"$work.out" 2>&1 || status=$?
+[[ $status -eq 1 ]] && grep -qF "releases/$version/SHA256SUMS names" "$work.out" && [[ ! -e $work/short ]] ||
+    fail "sums without $(git -C "$work/csidl" show HEAD~1:"releases/$version/SHA256SUMS" | sed -n '1s/.*  //p') were taken (status $status): $(cat "$work.out")"
+git -C "$work/csidl" checkout -q -
 
 if [[ $(id -u) -eq 0 ]]; then
     for tool in g++ gcc; do
