@@ -48,7 +48,7 @@ sed -i 1d "$work/csidl/releases/$version/SHA256SUMS"
 git -C "$work/csidl" -c user.name=t -c user.email=t@example.org commit -qam "sums of two packages"
 status=0
 bash "$work/csidl/release.sh" --rebuild "$version" "$work/short" >"$work.out" 2>&1 || status=$?
-[[ $status -eq 1 ]] && grep -qF "releases/$version/SHA256SUMS names" "$work.out" && [[ ! -e $work/short ]] ||
+{ [[ $status -eq 1 ]] && grep -qF "releases/$version/SHA256SUMS names" "$work.out" && [[ ! -e $work/short ]]; } ||
     fail "sums without $(git -C "$work/csidl" show HEAD~1:"releases/$version/SHA256SUMS" | sed -n '1s/.*  //p') were taken (status $status): $(cat "$work.out")"
 git -C "$work/csidl" checkout -q -
 

@@ -48,7 +48,7 @@ setpriv --reuid=65534 --regid=65534 --clear-groups \
 attacker=$!
 status=0
 (cd "$clone" && bash release.sh "$out") >"$work/second.log" 2>&1 || status=$?
-[[ $status -eq 1 ]] && grep -qF "another release.sh is writing into $out" "$work/second.log" ||
+{ [[ $status -eq 1 ]] && grep -qF "another release.sh is writing into $out" "$work/second.log"; } ||
     fail "a second release.sh into $out did not stop at once (status $status): $(cat "$work/second.log")"
 wait "$releaser" || { cat "$work/release.log" >&2; fail "the release failed while another user attacked it"; }
 touch "$work/other/log.stop"
@@ -72,7 +72,7 @@ mkdir -m 700 "$work/gnupg" "$work/tmp"
 status=0
 (cd "$clone" && GNUPGHOME=$work/gnupg TMPDIR=$work/tmp bash release.sh --gpg-key nobody@example.org "$out") \
     >"$work/failed.log" 2>&1 || status=$?
-[[ $status -eq 1 ]] && grep -qF "signing SHA256SUMS failed (gpg)" "$work/failed.log" ||
+{ [[ $status -eq 1 ]] && grep -qF "signing SHA256SUMS failed (gpg)" "$work/failed.log"; } ||
     fail "a release with a key that gpg lacks did not fail at signing (status $status): $(cat "$work/failed.log")"
 [[ $(snapshot) == "$before" ]] || fail "a failed release changed $shared: $(diff <(echo "$before") <(snapshot))"
 [[ -z $(ls -A "$work/tmp") ]] || fail "a failed release left files in TMPDIR: $(ls -A "$work/tmp")"
@@ -80,6 +80,7 @@ status=0
 # A signal in the middle of the build: the hangup of a terminal (its process group), or a TERM to
 # release.sh alone.
 for signal in HUP TERM; do
+    # shellcheck disable=SC2016 # the arguments of the shell that it runs
     setsid bash -c 'cd "$1" && exec bash release.sh "$2"' bash "$clone" "$shared/$signal" >"$work/$signal.log" 2>&1 &
     releaser=$!
     until compgen -G "$shared/.csidl-release.*/work/csidl/build/*/CMakeCache.txt" >/dev/null; do sleep 0.1; done
@@ -87,7 +88,7 @@ for signal in HUP TERM; do
     status=0
     wait "$releaser" || status=$?
     [[ $status -ne 0 ]] || fail "release.sh went on after SIG$signal"
-    [[ ! -e $shared/$signal ]] && ! compgen -G "$shared/.csidl-release.*" >/dev/null ||
+    { [[ ! -e $shared/$signal ]] && ! compgen -G "$shared/.csidl-release.*" >/dev/null; } ||
         fail "SIG$signal left $(ls -A "$shared")"
     sleep 1
     ! pgrep -f "$shared/.csidl-release" >/dev/null || fail "SIG$signal left processes: $(pgrep -af "$shared/.csidl-release")"

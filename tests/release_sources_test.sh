@@ -38,15 +38,13 @@ printf '%s\n' '#!/bin/sh' \
     >"$work/bin/env"
 chmod +x "$work/hooks/post-checkout" "$work/bin/env"
 HOME=$home git clone -q "$work/pristine" "$work/steered"
-grep -q CSIDL_STEERED "$work/steered/csidl.cpp" && grep -q hooked "$work/steered/csidl.cpp" &&
-    grep -q $'\r$' "$work/steered/CHANGELOG.md" || fail "the configuration does not steer a plain clone"
-git() { command git -c core.autocrlf=true "$@"; }
-export -f git
+{ grep -q CSIDL_STEERED "$work/steered/csidl.cpp" && grep -q hooked "$work/steered/csidl.cpp" &&
+    grep -q $'\r$' "$work/steered/CHANGELOG.md"; } || fail "the configuration does not steer a plain clone"
 
 (cd "$work/pristine" && bash release.sh "$work/pristine.out") >/dev/null
 (cd "$tree" && HOME=$home GIT_CONFIG_SYSTEM=$home/.gitconfig GIT_DIR="$work/other/.git" \
     PATH="$work/bin:$PATH" CSIDL_RELEASE_ENVIRONMENT=clean CXXFLAGS=-fno-inline \
-    bash release.sh "$work/tampered.out") >/dev/null
+    env 'BASH_FUNC_git%%=() { command git -c core.autocrlf=true "$@"; }' bash release.sh "$work/tampered.out") >/dev/null
 diff "$work/pristine.out/SHA256SUMS" "$work/tampered.out/SHA256SUMS" >&2 ||
     fail "the tampered tree's release differs from the commit's"
 grep -qxF "Commit: $(git -C "$tree" rev-parse HEAD)" "$work/tampered.out/BUILDINFO" ||

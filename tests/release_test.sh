@@ -32,10 +32,12 @@ refused() {
 }
 
 refused "$clone is not empty and release.sh did not make it" "" .
-mkdir -p -m 700 "$work/theirs/1.0.0"
+mkdir -p "$work/theirs/1.0.0"
+chmod 700 "$work/theirs"
 echo notes >"$work/theirs/NOTES"
 refused "$work/theirs is not empty and release.sh did not make it" "" "$work/theirs"
-mkdir -p -m 700 "$work/elsewhere/out"
+mkdir -p "$work/elsewhere/out"
+chmod 700 "$work/elsewhere/out"
 echo notes >"$work/elsewhere/out/NOTES"
 refused "$work/elsewhere/out is not empty" "$work/elsewhere" out
 ln -s "$work/theirs" "$work/link"
@@ -72,7 +74,7 @@ refused "others can open $work/ours (mode 755)" "" "$work/ours"
 chmod 700 "$work/ours"
 mkdir -m 777 "$work/open"
 refused "$work/open can be written by others (mode 777)" "" "$work/open/release"
-mkdir -p -m 777 "$work/open/deeper"
+mkdir -p "$work/open/deeper"
 chmod 755 "$work/open/deeper"
 refused "$work/open can be written by others (mode 777)" "" "$work/open/deeper/release"
 if [[ $(id -u) -eq 0 ]]; then
