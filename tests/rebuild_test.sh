@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A published release rebuilt with today's release.sh (--rebuild): from the commit that dated its
 # section, through today's safeguards, into a directory that only release.sh may write. Into a
-# directory holding a stranger's file, with a buildflags.conf that changes Debian's flags, or
-# against sums that leave out one of its packages, it refuses and deletes nothing; with MinGW's alternative switched to the -posix compilers (as
+# directory holding a stranger's file, with a system buildflags.conf that changes Debian's flags
+# (as root, who alone can write one), or against sums that leave out one of its packages, it
+# refuses and deletes nothing; the releaser's own buildflags.conf does not reach it; with MinGW's alternative switched to the -posix compilers (as
 # root, who alone can switch it) it still gives the published sums, on the Debian release that
 # built them (Debian 12 for 1.1.0); elsewhere it says that the packages differ.
 # shellcheck source=tests/common.sh
@@ -10,13 +11,14 @@ source "$(dirname "$0")/common.sh"
 cd "$TESTS_DIR/.."
 readonly version=1.1.0
 work=$(mktemp -d)
-restore=()
+restore=() flags_made=''
 cleanup() {
     local alternative
     for alternative in "${restore[@]}"; do
         # shellcheck disable=SC2086 # a name and how it was set: --auto, or --set and a path
         update-alternatives --quiet $alternative || true
     done
+    [[ -z $flags_made ]] || rm -f /etc/dpkg/buildflags.conf
     rm -rf "$work" "$work.out"
 }
 trap cleanup EXIT
@@ -40,7 +42,15 @@ echo notes >"$work/theirs/notes.txt"
 refused "$work/theirs" "$work/theirs is not empty and release.sh did not make it"
 mkdir -p "$work/home/.config/dpkg"
 echo 'APPEND CXXFLAGS -fno-inline' >"$work/home/.config/dpkg/buildflags.conf"
-refused "$work/new" "a buildflags.conf sets them" HOME="$work/home"
+if [[ $(id -u) -eq 0 && ! -e /etc/dpkg/buildflags.conf ]]; then
+    flags_made=yes
+    cp "$work/home/.config/dpkg/buildflags.conf" /etc/dpkg/buildflags.conf
+    refused "$work/new" "a buildflags.conf sets them"
+    rm /etc/dpkg/buildflags.conf
+    flags_made=''
+else
+    echo "Not root, or a buildflags.conf of the system's: the system's is not tried"
+fi
 
 # Sums that leave out a package of the release check nothing of it.
 git -C "$work/csidl" checkout -q -b short
@@ -66,7 +76,7 @@ else
     echo "Not root: MinGW's alternative is left as it is"
 fi
 status=0
-bash "$work/csidl/release.sh" --rebuild "$version" "$work/rebuilt" >"$work.out" 2>&1 || status=$?
+HOME=$work/home bash "$work/csidl/release.sh" --rebuild "$version" "$work/rebuilt" >"$work.out" 2>&1 || status=$?
 cat "$work.out"
 # shellcheck source=/dev/null
 if [[ $(. /etc/os-release && echo "$VERSION_ID") == 12 ]]; then
