@@ -47,6 +47,7 @@ readonly clean_path=/usr/sbin:/usr/bin:/sbin:/bin
 PATH=$clean_path
 export PATH
 umask 022  # the directories that release.sh makes above DIR, and its files, whatever the caller's
+export LC_ALL=C  # names sorted, and globs expanded, in the same order whatever the caller's locale
 # Functions that the caller exported would stand in for the commands they name.
 for name in $(compgen -A function); do unset -f "$name"; done
 die() { echo "release.sh: $*" >&2; exit 1; }

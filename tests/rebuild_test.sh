@@ -26,12 +26,15 @@ git_sources "$work/csidl"
 git -C "$work/csidl" cat-file -e "$(git -C "$work/csidl" log -1 --format=%H -G"^## \\[1\\.1\\.0] - " -- CHANGELOG.md)" 2>/dev/null ||
     fail "the sources have no history: a rebuild needs the commit of $version"
 
+snapshot() {  # the files, and the directories but for their times, which a refusal may touch
+    find "$work" -path "$work/csidl/.git" -prune -o \( -type d -printf '%p %y %m\n' \) -o -printf '%p %y %s %T@\n' | sort
+}
 # refused DIR MESSAGE [VAR=VALUE...]: the rebuild into DIR stops, saying MESSAGE, and changes no file.
 refused() {
     local before after status=0
-    before=$(find "$work" -path "$work/csidl/.git" -prune -o -printf '%p %y %s %T@\n' | sort)
+    before=$(snapshot)
     env "${@:3}" bash "$work/csidl/release.sh" --rebuild "$version" "$1" >"$work.out" 2>&1 || status=$?
-    after=$(find "$work" -path "$work/csidl/.git" -prune -o -printf '%p %y %s %T@\n' | sort)
+    after=$(snapshot)
     [[ $status -eq 1 ]] || fail "rebuild into $1: exit status $status: $(cat "$work.out")"
     grep -qF -- "$2" "$work.out" || fail "rebuild into $1: $(cat "$work.out"), not '$2'"
     [[ $before == "$after" ]] || fail "rebuild into $1 changed files: $(diff <(echo "$before") <(echo "$after"))"
