@@ -121,6 +121,15 @@ osslsigncode verify -CAfile keys/cert.pem -TSA-CAfile authority/cert.pem -time "
     { cat verify.log >&2; fail "the time-stamped csidl.exe does not verify once its certificate expired"; }
 ! osslsigncode verify -CAfile keys/cert.pem -time "$later" -in signed.exe >verify.log 2>&1 ||
     fail "a signature without a time stamp verifies after its certificate expired: $(tail -n 3 verify.log)"
+grep -qF "certificate has expired" verify.log || fail "an expired certificate is not named so: $(cat verify.log)"
+# An RSA key signs to the same bytes each time (above); an ECDSA key does not.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout keys/ec.pem -out keys/ec-cert.pem \
+    -days 2 -subj /CN=csidl-test 2>/dev/null
+for run in 1 2; do
+    osslsigncode sign -certs keys/ec-cert.pem -key keys/ec.pem -h sha256 -time "$(date +%s)" \
+        -in unsigned.exe -out "ecdsa-$run.exe" >/dev/null
+done
+! cmp -s ecdsa-1.exe ecdsa-2.exe || fail "an ECDSA key signed to the same bytes twice: the pages say it does not"
 
 # What the build looked for, and found: nothing but itself.
 for package in signed/*.deb signed/*.tar.gz signed/*.zip; do
@@ -138,6 +147,8 @@ done
 # The published 1.2.0, committed, and rebuilt against the published zip: every byte the same.
 mkdir -p "$clone/releases/1.2.0"
 cp signed/SHA256SUMS signed/BUILDINFO "$clone/releases/1.2.0/"
+cp keys/releaser.asc "$clone/releases/releaser.asc"
+cp keys/cert.pem "$clone/releases/releaser-certificate.pem"
 git -C "$clone" add releases
 commit -m "The published sums of 1.2.0"
 (cd "$clone" && bash release.sh --rebuild 1.2.0 --published "$work/signed" "$work/rebuild") >rebuilt.log 2>&1 ||
@@ -162,11 +173,14 @@ cp unsigned.exe rebuilt/csidl.exe
 block=$(page_block BUILDING.md "osslsigncode remove-signature")
 [[ -n $block ]] || fail "BUILDING.md's comparison of a signed program is missing"
 bash -euo pipefail -c "$block" >/dev/null || fail "csidl.exe without its signature is not the unsigned one"
-cp keys/cert.pem signed/releaser-certificate.pem
+# As a user checks them: the key imported from the repository into a keyring of their own.
+cp "$clone/releases/releaser-certificate.pem" signed/
 cp signed.exe signed/csidl.exe
+mkdir -m 700 user-gnupg
+GNUPGHOME=$work/user-gnupg gpg --batch --quiet --import "$clone/releases/releaser.asc"
 block=$(page_block README.md "gpg --verify")
 [[ -n $block ]] || fail "README.md's check of the signatures is missing"
-(cd signed && bash -euo pipefail -c "$block") || fail "README.md's check of the signatures failed"
+(cd signed && GNUPGHOME=$work/user-gnupg bash -euo pipefail -c "$block") || fail "README.md's check of the signatures failed"
 rm signed/releaser-certificate.pem signed/csidl.exe
 
 # Nothing of the keys in what the release wrote or printed, in plain text, hex or base64.
