@@ -126,7 +126,7 @@ grep -qF "certificate has expired" verify.log || fail "an expired certificate is
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout keys/ec.pem -out keys/ec-cert.pem \
     -days 2 -subj /CN=csidl-test 2>/dev/null
 for run in 1 2; do
-    osslsigncode sign -certs keys/ec-cert.pem -key keys/ec.pem -h sha256 -time "$(date +%s)" \
+    osslsigncode sign -certs keys/ec-cert.pem -key keys/ec.pem -h sha256 -time "$later" \
         -in unsigned.exe -out "ecdsa-$run.exe" >/dev/null
 done
 ! cmp -s ecdsa-1.exe ecdsa-2.exe || fail "an ECDSA key signed to the same bytes twice: the pages say it does not"
