@@ -50,7 +50,7 @@ build() {
         sed -n 's/^  "\(release[^"]*\)".*/\1/p' >"$work/presets"
     mapfile -t presets <"$work/presets"
     ((${#presets[@]})) || die "the commit has no release presets"
-    echo "Building $(git log -1 --format='%h (%cs)') in $tree (${presets[*]}), about a minute..."
+    echo "Building $(git log -1 --format='%h (%cs)') in $tree (${presets[*]}), about half a minute..."
     for preset in "${presets[@]}"; do
         "${build_env[@]}" cmake --preset "$preset" --fresh -DCSIDL_DIRTY="$dirty" >"$work/$preset.log" 2>&1 ||
             { cat "$work/$preset.log" >&2; die "the $preset configure failed"; }

@@ -18,10 +18,11 @@ for suite in native native-asan fuzz windows-x86; do
     echo "== The $suite suite: configure, build, test (${takes[$suite]})"
     cmake --workflow --preset "$suite"
 done
-echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, the pages' commands (about 3 minutes)"
+echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, signed and rebuilt, attacked, the pages' commands (about 8 minutes)"
 bash tests/reproducible_test.sh
 bash tests/release_sources_test.sh
 bash tests/rebuild_test.sh
 bash tests/signed_release_test.sh
+bash tests/release_attacks_test.sh
 bash tests/pages_commands_test.sh
 echo "Every suite passed."
