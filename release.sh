@@ -268,7 +268,12 @@ for dir in "${GNUPGHOME:-}" "${HOME:+$HOME/.gnupg}" "$(getent passwd "$me" | cut
     "$(gpgconf --list-dirs homedir 2>/dev/null)" "$(gpgconf --list-dirs socketdir 2>/dev/null)"; do
     [[ -n $dir && -d $dir ]] && hidden+=("$(realpath -e -- "$dir")")
 done
+# The mounts must not reach the releaser's namespace: private, or where private cannot be set (a
+# chroot, whose / is no mount point) as they are, if none is shared.
 namespaces=(unshare --mount --pid --fork --kill-child --mount-proc --propagation private)
+if ! unshare --mount --propagation private /bin/true 2>/dev/null && ! grep -q ' shared:' /proc/self/mountinfo; then
+    namespaces=(unshare --mount --pid --fork --kill-child --mount-proc --propagation unchanged)
+fi
 ((me == 0)) || namespaces+=(--user --map-root-user)  # mount(8) mounts for root alone
 # shellcheck disable=SC2016 # expanded by the shell inside the namespaces
 hide='while [[ $1 != -- ]]; do
