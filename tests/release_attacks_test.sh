@@ -91,7 +91,8 @@ for signal in HUP TERM; do
     { [[ ! -e $shared/$signal ]] && ! compgen -G "$shared/.csidl-release.*" >/dev/null; } ||
         fail "SIG$signal left $(ls -A "$shared")"
     sleep 1
-    left=$(grep -laF "$shared/.csidl-release" /proc/[0-9]*/cmdline 2>/dev/null || true)
+    echo "$shared/.csidl-release" >"$work/pattern"  # not in grep's own command line
+    left=$(grep -laFf "$work/pattern" /proc/[0-9]*/cmdline 2>/dev/null || true)
     [[ -z $left ]] || fail "SIG$signal left processes: $(for file in $left; do tr '\0' ' ' <"$file"; echo; done)"
 done
 echo "Another user got nowhere in $(wc -l <"$work/other/log.count") tries; a failure and two signals left $out as it was."
