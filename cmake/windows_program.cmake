@@ -26,9 +26,16 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/csidl.rc
                    DEPENDS ${PROJECT_BINARY_DIR}/csidl.rc.configured ${CSIDL_MANIFEST} VERBATIM)
 target_sources(csidl PRIVATE ${PROJECT_BINARY_DIR}/csidl.rc)
 
-# The program's header and runtime, for every program built as csidl.exe is.
+# The program's header and runtime, for every program built as csidl.exe is. SHELL32 is loaded
+# at the first lookup, from the system's folder and with what it loads looked for there alone:
+# by MSVC's delay load, and for MinGW, whose ld has none, by windows/dll_search.cpp.
 add_library(csidl_windows_program INTERFACE)
-target_link_libraries(csidl_windows_program INTERFACE shell32)
+if(MSVC)
+  target_link_libraries(csidl_windows_program INTERFACE shell32 delayimp)
+  target_link_options(csidl_windows_program INTERFACE /DELAYLOAD:shell32.dll /DEPENDENTLOADFLAG:0x800)
+else()
+  target_sources(csidl_windows_program INTERFACE ${PROJECT_SOURCE_DIR}/windows/dll_search.cpp)
+endif()
 if(MSVC)
   # The manifest comes from csidl.rc alone, so the linker must not make one of its own.
   # Version 6.0 (Vista) for the subsystem and the system; SafeSEH, as MSVC's x86 code needs.
@@ -45,6 +52,10 @@ else()
   # time stamp of its own and leave a COFF string table after the last section.
   target_link_options(csidl_windows_program INTERFACE -static -s -Wl,--fatal-warnings
                       -Wl,--no-insert-timestamp)
+  # The stack protector, linked statically (libssp): its canary comes from ADVAPI32, a system
+  # DLL, not from a DLL of MinGW's to ship.
+  target_compile_options(csidl_windows_program INTERFACE -fstack-protector-strong)
+  target_link_options(csidl_windows_program INTERFACE -fstack-protector-strong)
   # OS and subsystem version 6.0. NO_SEH: GCC's i686 code unwinds with DWARF tables and
   # registers no frame-based SEH handler.
   target_link_options(csidl_windows_program INTERFACE

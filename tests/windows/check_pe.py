@@ -4,7 +4,9 @@
 PE32 for i386, console subsystem, a header for Windows Vista (OS and subsystem version 6.0)
 with DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE and NO_SEH and its base relocations kept,
 no time stamp, no COFF symbol table and nothing after the last section (stripped as linked),
-imports from system DLLs only (SHGetSpecialFolderPathA from SHELL32.dll among them), exactly one
+imports from KERNEL32, msvcrt and ADVAPI32 only (ADVAPI32 for the stack protector's canary,
+linked statically), none from SHELL32, which the program loads at its first lookup from the
+system's folder (so no DLL is taken from beside it), naming SHGetSpecialFolderPathA, exactly one
 application manifest (resource type 24, id 1) that is well-formed XML asking for asInvoker
 without uiAccess, declaring Windows Vista to 10 and carrying the project's version, and a
 version resource with the project's version, names and copyright line: a pre-release (x.y.z-dev.N,
@@ -17,7 +19,7 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "shell32.dll"}
+IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll"}
 RT_MANIFEST = 24
 RT_VERSION = 16
 DLL_CHARACTERISTICS = {  # what the program's header must say
@@ -189,12 +191,18 @@ def check(path, version, copyright_line):
     print("imports:")
     for dll, functions in imports.items():
         print(f"  {dll}: {' '.join(functions)}")
-    foreign = sorted(dll for dll in imports if dll.lower() not in SYSTEM_DLLS)
+    foreign = sorted(dll for dll in imports if dll.lower() not in IMPORTED_DLLS)
     if foreign:
-        errors.append(f"imports from non-system DLLs: {', '.join(foreign)}")
-    shell = [f for dll, fs in imports.items() if dll.lower() == "shell32.dll" for f in fs]
-    if "SHGetSpecialFolderPathA" not in shell:
-        errors.append("SHGetSpecialFolderPathA is not imported from SHELL32.dll")
+        errors.append(f"imports from DLLs that the loader would look for beside the program: {', '.join(foreign)}")
+    kernel = [f for dll, fs in imports.items() if dll.lower() == "kernel32.dll" for f in fs]
+    if "LoadLibraryExW" not in kernel or "GetProcAddress" not in kernel:
+        errors.append("no LoadLibraryExW and GetProcAddress: SHELL32 is not loaded at the first lookup")
+    if b"SHGetSpecialFolderPathA\0" not in pe.data or "shell32.dll\0".encode("utf-16-le") not in pe.data:
+        errors.append("the program names neither SHELL32 nor SHGetSpecialFolderPathA to load")
+    advapi = [f for dll, fs in imports.items() if dll.lower() == "advapi32.dll" for f in fs]
+    print(f"stack protector: {'yes' if 'CryptGenRandom' in advapi else 'no'} (its canary from CryptGenRandom)")
+    if "CryptGenRandom" not in advapi:
+        errors.append("no stack protector: its canary's CryptGenRandom is not imported")
 
     # x.y.z for a release; x.y.z-dev.N between releases (N counts commits, or is "nogit"), and
     # any other mark after a '-' (a build of uncommitted changes): a pre-release.
