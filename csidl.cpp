@@ -147,9 +147,7 @@ int main()
     const unsigned long write_error =
         write_report(s_report, static_cast<std::size_t>(end - s_report));
     if (write_error != 0) {
-        char text[256];
-        (void)std::fprintf(stderr, "csidl: cannot write the report: %s\n",
-                           system_error_text(write_error, text));
+        print_system_error("cannot write the report", write_error);
         return 1;
     }
     return 0;

@@ -15,4 +15,9 @@ unsigned long write_report(const char *report, std::size_t size);
 // system needs room of the caller's.
 const char *system_error_text(unsigned long error, char (&buffer)[256]);
 
+// Writes "csidl: ", `what`, ": " and the text of `error` to standard error, one line: where it
+// is a console (Windows), in the console's own characters, so that it reads in any language;
+// elsewhere in the system's bytes.
+void print_system_error(const char *what, unsigned long error);
+
 #endif

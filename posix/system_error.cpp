@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 unsigned long write_report(const char *report, std::size_t size)
@@ -34,4 +35,10 @@ unsigned long write_report(const char *report, std::size_t size)
 const char *system_error_text(unsigned long error, [[maybe_unused]] char (&buffer)[256])
 {
     return std::strerror(static_cast<int>(error));
+}
+
+void print_system_error(const char *what, unsigned long error)
+{
+    char text[256];
+    (void)std::fprintf(stderr, "csidl: %s: %s\n", what, system_error_text(error, text));
 }

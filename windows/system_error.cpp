@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -23,6 +24,16 @@ unsigned long last_system_error()
 {
     const unsigned long code = _doserrno;
     return code != 0 ? code : static_cast<unsigned long>(ERROR_DISK_FULL);
+}
+
+// The system's text ends in a full stop and a line end, which the error's line has already.
+template <typename Character> std::size_t without_line_end(const Character *text, std::size_t size)
+{
+    while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
+                        text[size - 1] == ' ' || text[size - 1] == '.')) {
+        --size;
+    }
+    return size;
 }
 
 }  // namespace
@@ -53,14 +64,47 @@ const char *system_error_text(unsigned long error, char (&buffer)[256])
 {
     DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 error, 0, buffer, sizeof buffer, nullptr);
-    // The system's texts end in a full stop and a line end, which the error's line has already.
-    while (size > 0 && (buffer[size - 1] == '\r' || buffer[size - 1] == '\n' ||
-                        buffer[size - 1] == ' ' || buffer[size - 1] == '.')) {
-        --size;
-    }
+    size = static_cast<DWORD>(without_line_end(buffer, size));
     if (size == 0) {
         return "unknown error";
     }
     buffer[size] = '\0';
     return buffer;
+}
+
+// A console shows bytes in its own code page (the OEM one), not the ANSI one that FormatMessageA
+// words in: it gets the line in UTF-16, whatever its language. A file or a pipe gets the ANSI
+// bytes, as every other program's errors there are.
+void print_system_error(const char *what, unsigned long error)
+{
+    const HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || output == nullptr || GetConsoleMode(output, &mode) == FALSE) {
+        char text[256];
+        (void)std::fprintf(stderr, "csidl: %s: %s\n", what, system_error_text(error, text));
+        return;
+    }
+    static const char prefix[] = "csidl: ";
+    wchar_t line[384];
+    std::size_t length = 0;
+    for (const char *part : {prefix, what, ": "}) {
+        for (; *part != '\0' && length < 128; ++part) {
+            line[length++] = static_cast<unsigned char>(*part);  // ASCII, our own words
+        }
+    }
+    const std::size_t room = sizeof line / sizeof line[0] - length - 2;
+    const DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, line + length, static_cast<DWORD>(room),
+                                      nullptr);
+    const std::size_t text = without_line_end(line + length, size);
+    if (text == 0) {
+        for (const char *part = "unknown error"; *part != '\0'; ++part) {
+            line[length++] = *part;
+        }
+    }
+    length += text;
+    line[length++] = '\r';
+    line[length++] = '\n';
+    DWORD written = 0;
+    (void)WriteConsoleW(output, line, static_cast<DWORD>(length), &written, nullptr);
 }
