@@ -90,6 +90,22 @@ static_hardening() {
         echo " Immediate binding: no"
     fi
 }
+# What the Windows program holds, read from its header and imports: the stack protector (MinGW's
+# libssp, linked, takes its canary from ADVAPI32), ASLR and DEP, and SHELL32 loaded at the
+# first lookup rather than by the loader, which would look beside the program first.
+windows_hardening() {
+    local header
+    header=$(i686-w64-mingw32-objdump -p "$1")
+    yes_if() { if grep -qE "$1" <<<"$header"; then echo yes; else echo no; fi; }
+    echo " Stack protected: $(yes_if 'CryptGenRandom$')"
+    echo " Address space layout randomisation: $(yes_if '^[[:space:]]+DYNAMIC_BASE$')"
+    echo " Data execution prevention: $(yes_if '^[[:space:]]+NX_COMPAT$')"
+    if grep -qi 'DLL Name: SHELL32.dll' <<<"$header"; then
+        echo " SHELL32 from the system folder: no, imported"
+    else
+        echo " SHELL32 from the system folder: $(yes_if 'LoadLibraryExW$')"
+    fi
+}
 # A released program has every hardening feature that its build can give, or there is no
 # release. A .deb's program: what Debian's flags give on every release of Debian, PIE, stack
 # protector, fortify, relro and immediate binding. A static one: static PIE and the stack
@@ -100,9 +116,12 @@ hardening() {
     local version=$1 preset feature
     local -a required
     for preset in "${presets[@]}"; do
-        [[ -f build/$preset/csidl ]] || continue  # the zip's csidl.exe
         echo "$preset" >>"$work/programs"
-        if readelf -lW "build/$preset/csidl" | grep -q INTERP; then
+        if [[ -f build/$preset/csidl.exe ]]; then
+            windows_hardening "build/$preset/csidl.exe" >"$work/hardening-$preset"
+            required=('Stack protected' 'Address space layout randomisation' 'Data execution prevention'
+                      'SHELL32 from the system folder')
+        elif readelf -lW "build/$preset/csidl" | grep -q INTERP; then
             hardening-check "build/$preset/csidl" 2>/dev/null | sed 1d >"$work/hardening-$preset" || true
             required=('Position Independent Executable' 'Stack protected' 'Fortify Source functions'
                       'Read-only relocations' 'Immediate binding')
