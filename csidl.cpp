@@ -5,7 +5,6 @@
 #include <shlobj.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 namespace {

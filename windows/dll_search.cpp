@@ -50,10 +50,7 @@ lookup_function shell32_lookup __asm__("__imp__SHGetSpecialFolderPathA@16") = fi
 
 namespace {
 
-BOOL WINAPI unavailable(HWND, LPSTR, int, BOOL)
-{
-    return FALSE;
-}
+BOOL WINAPI unavailable(HWND, LPSTR, int, BOOL) { return FALSE; }
 
 BOOL WINAPI first_lookup(HWND window, LPSTR path, int folder, BOOL create)
 {

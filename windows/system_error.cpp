@@ -29,8 +29,8 @@ unsigned long last_system_error()
 // The system's text ends in a full stop and a line end, which the error's line has already.
 template <typename Character> std::size_t without_line_end(const Character *text, std::size_t size)
 {
-    while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
-                        text[size - 1] == ' ' || text[size - 1] == '.')) {
+    while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == ' ' ||
+                        text[size - 1] == '.')) {
         --size;
     }
     return size;
@@ -79,7 +79,8 @@ void print_system_error(const char *what, unsigned long error)
 {
     const HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (output == INVALID_HANDLE_VALUE || output == nullptr || GetConsoleMode(output, &mode) == FALSE) {
+    if (output == INVALID_HANDLE_VALUE || output == nullptr ||
+        GetConsoleMode(output, &mode) == FALSE) {
         char text[256];
         (void)std::fprintf(stderr, "csidl: %s: %s\n", what, system_error_text(error, text));
         return;
@@ -93,9 +94,9 @@ void print_system_error(const char *what, unsigned long error)
         }
     }
     const std::size_t room = sizeof line / sizeof line[0] - length - 2;
-    const DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, line + length, static_cast<DWORD>(room),
-                                      nullptr);
+    const DWORD size =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, line + length, static_cast<DWORD>(room), nullptr);
     const std::size_t text = without_line_end(line + length, size);
     if (text == 0) {
         for (const char *part = "unknown error"; *part != '\0'; ++part) {
