@@ -36,10 +36,12 @@ endforeach()
 add_custom_target(papers ALL DEPENDS ${gzipped})
 
 install(FILES ${papers_dir}/csidl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Debian's own papers, which only the .deb carries.
+# Debian's own papers, which only the .deb carries: an install names their component to get
+# them (cpack does for the .deb), and a plain `cmake --install` leaves them out.
 install(FILES ${papers_dir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        COMPONENT debian)
+        COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME csidl COMPONENT debian)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME csidl COMPONENT debian
+        EXCLUDE_FROM_ALL)
 install(FILES ${papers_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${papers_dir}/CHANGELOG.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
