@@ -25,8 +25,10 @@
 # published csidl.exe, must then be the published zip.
 # Needs git, CMake 3.25, g++, dpkg-dev, file, devscripts (hardening-check),
 # g++-mingw-w64-i686, musl-dev, g++-aarch64-linux-gnu, util-linux and, but for root, fakeroot.
-# Usage: release.sh [--dirty] [SIGNING...] [DIR]
+# Usage: release.sh [--dirty] [--maintainer "NAME <ADDRESS>"] [SIGNING...] [DIR]
 #        release.sh --rebuild VERSION [--published DOWNLOADS] DIR
+#   --maintainer  the .debs' maintainer (or CSIDL_PACKAGE_MAINTAINER), whoever makes the
+#             release: required of a release; a development build without one says so
 #   SIGNING   --gpg-key KEY (or CSIDL_GPG_KEY): the OpenPGP key that signs SHA256SUMS, from the
 #             keyring of GNUPGHOME or ~/.gnupg, its passphrase asked by gpg's agent on the
 #             releaser's terminal, or read from the file that CSIDL_GPG_PASSPHRASE_FILE names
@@ -52,7 +54,7 @@ export LC_ALL=C  # names sorted, and globs expanded, in the same order whatever 
 for name in $(compgen -A function); do unset -f "$name"; done
 die() { echo "release.sh: $*" >&2; exit 1; }
 usage() {
-    echo "usage: release.sh [--dirty] [--gpg-key KEY] [--authenticode CERT KEY] [--timestamp URL] [DIR]" >&2
+    echo "usage: release.sh [--dirty] [--maintainer \"NAME <ADDRESS>\"] [--gpg-key KEY] [--authenticode CERT KEY] [--timestamp URL] [DIR]" >&2
     echo "       release.sh --rebuild VERSION [--published DOWNLOADS] DIR" >&2
     exit 2
 }
@@ -62,6 +64,7 @@ readonly source_dir
 
 dirty=OFF rebuild=no version='' published='' timestamp=''
 gpg_key=${CSIDL_GPG_KEY:-} gpg_passphrase_file=${CSIDL_GPG_PASSPHRASE_FILE:-}
+maintainer=${CSIDL_PACKAGE_MAINTAINER:-}
 authenticode_cert=${CSIDL_AUTHENTICODE_CERT:-} authenticode_key=${CSIDL_AUTHENTICODE_KEY:-}
 password_file=${CSIDL_AUTHENTICODE_PASSWORD_FILE:-}
 while (($#)); do
@@ -72,6 +75,7 @@ while (($#)); do
     --gpg-key) (($# >= 2)) || usage; gpg_key=$2; shift 2 ;;
     --authenticode) (($# >= 3)) || usage; authenticode_cert=$2 authenticode_key=$3; shift 3 ;;
     --timestamp) (($# >= 2)) || usage; timestamp=$2; shift 2 ;;
+    --maintainer) (($# >= 2)) || usage; maintainer=$2; shift 2 ;;
     -*) usage ;;
     *) break ;;
     esac
@@ -84,10 +88,15 @@ if [[ $rebuild == yes ]]; then
     [[ $dirty == OFF ]] || die "a rebuild builds the release's commit: --dirty is none"
     [[ -z $gpg_key$authenticode_cert$authenticode_key$password_file$gpg_passphrase_file$timestamp ]] ||
         die "a rebuild signs nothing: give no key, and unset CSIDL_GPG_* and CSIDL_AUTHENTICODE_*"
+    [[ -z $maintainer ]] ||
+        die "a rebuild takes the maintainer that the release recorded: give none, and unset CSIDL_PACKAGE_MAINTAINER"
     [[ -z $published ]] || published=$(realpath -e -- "$published") || die "no such directory: $published"
 else
     [[ -z $published ]] || usage
 fi
+# A name and an address, as a .deb's Maintainer field and its changelog take them.
+[[ -z $maintainer || $maintainer =~ ^[^[:cntrl:]\<\>]*[^[:cntrl:][:space:]\<\>]\ \<[^[:cntrl:][:space:]\<\>@]+@[^[:cntrl:][:space:]\<\>@]+\>$ ]] ||
+    die "$(printf '%q' "$maintainer") is no maintainer: give \"Name <address>\""
 [[ -n $authenticode_cert && -n $authenticode_key || -z $authenticode_cert$authenticode_key ]] ||
     die "Authenticode needs both a certificate and its key"
 [[ -z $timestamp || -n $authenticode_cert ]] || die "--timestamp dates an Authenticode signature: give --authenticode"
@@ -127,6 +136,7 @@ if [[ $rebuild == yes ]]; then
     if git_clean cat-file -e "HEAD:releases/$version/BUILDINFO" 2>/dev/null; then
         published_buildinfo=$(git_clean show "HEAD:releases/$version/BUILDINFO")
         grep -qx 'Authenticode-Signed: yes' <<<"$published_buildinfo" && signed_release=yes
+        maintainer=$(sed -n 's/^Maintainer: //p' <<<"$published_buildinfo")
     fi
     [[ $signed_release == no || -n $published ]] ||
         die "$version's csidl.exe is signed: give its published zip (--published DOWNLOADS) to compare it"
@@ -297,7 +307,7 @@ isolated() {  # isolated ARG...: release_build.sh ARG... out of the keys' reach,
     child=
 }
 
-isolated build "$tree" "$dirty" "$version"
+isolated build "$tree" "$dirty" "$maintainer" "$version"
 exe=$tree/build/release-windows-x86/csidl.exe
 signed=no
 if [[ -n $authenticode_cert ]]; then

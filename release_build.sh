@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The build of a release, run by release.sh alone, in the empty environment and the namespaces
 # where it cannot reach the signing keys; its two steps, between which release.sh signs:
-#   release_build.sh build TREE DIRTY [VERSION]  builds the release presets of the commit in
-#                                                TREE and checks its programs' hardening (a
-#                                                rebuild of VERSION says what it lacks)
+#   release_build.sh build TREE DIRTY MAINTAINER [VERSION]  builds the release presets of the
+#                      commit in TREE, the .debs' maintainer MAINTAINER (none: a development
+#                      build's placeholder, or for a rebuild of VERSION, a release that recorded
+#                      none, CMake's default), and checks its programs' hardening (a rebuild
+#                      says what its release lacks)
 #   release_build.sh pack TREE OUT DIRTY SIGNED  packs them into OUT and writes BUILDINFO there
 # The compilers are named exactly, MinGW's threads variant whatever the system's alternative
 # says, and a configuration that would change Debian's flags (/etc/dpkg/buildflags.conf) stops
@@ -20,6 +22,8 @@ for name in $(compgen -e); do
 done
 [[ $PATH == "$clean_path" && $LC_ALL == C && $TZ == UTC ]] || die "the build runs in release.sh's environment: run release.sh"
 umask 022  # the packages' files and directories are 644 and 755 whoever builds them
+# The maintainer of a development build's .debs, which no one maintains.
+readonly placeholder="no maintainer, a development build <nobody@example.org>"
 
 step=$1 tree=$2
 work=$(dirname "$tree")
@@ -32,7 +36,10 @@ as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(fakeroot)
 
 build() {
-    local dirty=$1 version=$2 preset status tool
+    local dirty=$1 maintainer=$2 version=$3 preset status tool
+    local -a options=(-DCSIDL_DIRTY="$dirty")
+    [[ -n $maintainer || -n $version ]] || maintainer=$placeholder
+    [[ -z $maintainer ]] || options+=(-DCSIDL_PACKAGE_MAINTAINER="$maintainer")
     # Debian's own flags, or no release: the commit's build asks dpkg-buildflags, which a
     # buildflags.conf would change (a commit from before this check does not look itself).
     status=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --status 2>&1) ||
@@ -52,8 +59,14 @@ build() {
     ((${#presets[@]})) || die "the commit has no release presets"
     echo "Building $(git log -1 --format='%h (%cs)') in $tree (${presets[*]}), about half a minute..."
     for preset in "${presets[@]}"; do
-        "${build_env[@]}" cmake --preset "$preset" --fresh -DCSIDL_DIRTY="$dirty" >"$work/$preset.log" 2>&1 ||
+        "${build_env[@]}" cmake --preset "$preset" --fresh "${options[@]}" >"$work/$preset.log" 2>&1 ||
             { cat "$work/$preset.log" >&2; die "the $preset configure failed"; }
+        # A release names its maintainer; only a development build (x.y.z-dev.N, x.y.z-dirty)
+        # goes without one.
+        if [[ $maintainer == "$placeholder" ]] &&
+            grep -qE '^-- csidl [0-9]+\.[0-9]+\.[0-9]+ \(' "$work/$preset.log"; then
+            die "a release names its maintainer: give --maintainer \"Name <address>\" (or CSIDL_PACKAGE_MAINTAINER)"
+        fi
         "${build_env[@]}" cmake --build --preset "$preset" >>"$work/$preset.log" 2>&1 ||
             { cat "$work/$preset.log" >&2; die "the $preset build failed"; }
     done
@@ -202,9 +215,10 @@ deb_libraries() {  # the libraries whose versions make each .deb's Depends, of i
 }
 record() {
     local dirty=$1 signed=$2 preset package
-    echo "Format: csidl build record 3"
+    echo "Format: csidl build record 4"
     echo "Source: csidl"
     echo "Version: $(dpkg-deb -f "$(find "$work/release" -maxdepth 1 -name '*.deb')" Version)"
+    echo "Maintainer: $(dpkg-deb -f "$(find "$work/release" -maxdepth 1 -name '*.deb')" Maintainer)"
     echo "Commit: $(git rev-parse HEAD)"
     echo "Uncommitted-Changes: $([[ $dirty == ON ]] && echo yes || echo no)"
     # Whether the zip's csidl.exe carries the releaser's signature.
@@ -229,7 +243,7 @@ record() {
 }
 
 case $step in
-build) build "$3" "${4:-}" ;;
+build) build "$3" "$4" "${5:-}" ;;
 pack) pack "$3" "$4" "$5" ;;
 *) die "no such step: $step" ;;
 esac
