@@ -95,6 +95,12 @@ else
     echo "Not root: the directories of another user are not tried"
 fi
 
+# A maintainer is a name and an address, on one line.
+for maintainer in "Ann" "<ann@example.org>" "Ann <ann>" $'Ann\nMaintainer: Eve <eve@example.org>' \
+    "Ann <ann@example.org> <eve@example.org>"; do
+    refused "$(printf '%q' "$maintainer") is no maintainer" "" --maintainer "$maintainer" "$work/new"
+done
+
 # A rebuild: a version of three numbers, none of the signing keys, the commit's own sums.
 refused "'' is no version" "" --rebuild "" "$work/new"
 refused "1.1 is no version" "" --rebuild 1.1 "$work/new"
@@ -104,6 +110,8 @@ refused "a rebuild signs nothing" "" --rebuild 1.1.0 --gpg-key someone "$work/ne
 CSIDL_AUTHENTICODE_KEY=$work/key.pem CSIDL_AUTHENTICODE_CERT=$work/key.pem \
     refused "a rebuild signs nothing" "" --rebuild 1.1.0 "$work/new"
 refused "the repository keeps no sums of 9.9.9" "" --rebuild 9.9.9 "$work/new"
+refused "a rebuild takes the maintainer that the release recorded" "" --rebuild 1.1.0 \
+    --maintainer "Ann <ann@example.org>" "$work/new"
 sed -i 1d "$clone/releases/1.1.0/SHA256SUMS"
 refused "releases/1.1.0 differs from the commit's" "" --rebuild 1.1.0 "$work/new"
 git -C "$clone" checkout -q releases

@@ -79,5 +79,10 @@ while read -r artifact; do
     fi
 done < <(artifacts "$first" | sort)
 ((${#differ[@]} == 0)) || fail "built twice, these differ: ${differ[*]}"
+# A development build, whose maintainer no one named, says so.
+for deb in "$first.out"/*.deb; do
+    [[ $(dpkg-deb -f "$deb" Maintainer) == "no maintainer, a development build <nobody@example.org>" ]] ||
+        fail "$deb's maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+done
 echo "The same bytes from both builds:"
 cat "$first.out/SHA256SUMS"

@@ -76,8 +76,14 @@ for kind in variable: "file $work/keys/key.pem" "file $GNUPGHOME/private-keys-v1
 done
 
 release() {  # release DIR [ARG...]: a release of the clone into DIR, its output in DIR.log
-    (cd "$clone" && bash release.sh "${@:2}" "$1") >"$1.log" 2>&1 || { cat "$1.log" >&2; fail "release.sh ${*:2} failed"; }
+    (cd "$clone" && bash release.sh --maintainer "$maintainer" "${@:2}" "$1") >"$1.log" 2>&1 ||
+        { cat "$1.log" >&2; fail "release.sh ${*:2} failed"; }
 }
+maintainer="csidl test <test@example.org>"
+# A release names its maintainer: without one it stops at the first configure.
+! (cd "$clone" && bash release.sh "$work/nameless") >"$work/nameless.log" 2>&1 || fail "a release without a maintainer was made"
+grep -qF "a release names its maintainer" "$work/nameless.log" || fail "$(cat "$work/nameless.log")"
+[[ ! -e $work/nameless ]] || fail "a refused release left $work/nameless"
 authenticode=(--authenticode "$work/keys/cert.pem" "$work/keys/key.pem")
 export CSIDL_AUTHENTICODE_PASSWORD_FILE=$work/keys/password CSIDL_GPG_PASSPHRASE_FILE=$work/keys/passphrase
 release "$work/signed" --gpg-key "$key" "${authenticode[@]}"
@@ -115,6 +121,10 @@ for package in signed/*.deb signed/*.tar.gz; do
 done
 grep -qx 'Authenticode-Signed: yes' signed/BUILDINFO || fail "the record does not say it is signed"
 grep -qx 'Authenticode-Signed: no' unsigned/BUILDINFO || fail "the record says an unsigned release is signed"
+for deb in signed/*.deb; do
+    [[ $(dpkg-deb -f "$deb" Maintainer) == "$maintainer" ]] || fail "$deb's maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+done
+grep -qxF "Maintainer: $maintainer" signed/BUILDINFO || fail "the record names no maintainer: $(grep Maintainer signed/BUILDINFO)"
 # Three days on, the certificate has expired: only the time-stamped signature still holds.
 later=$(date -d '+3 days' +%s)
 osslsigncode verify -CAfile keys/cert.pem -TSA-CAfile authority/cert.pem -time "$later" -in stamped.exe >verify.log ||
