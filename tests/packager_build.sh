@@ -56,6 +56,6 @@ esac
 rm -rf "$build"
 cmake -S . -B "$build" "${configure[@]}"
 cmake --build "$build" --parallel "$(nproc)"
-CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" --parallel "$(nproc)"
+(cd "$build" && CTEST_OUTPUT_ON_FAILURE=1 ctest --no-tests=error --parallel "$(nproc)")
 DESTDIR=$work/staging cmake --install "$build"
 find "$work/staging" -type f | sed "s|^$work/staging||" | sort
