@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs from Debian's or Ubuntu's packages whatever the test suites need that is missing:
+# Installs from Debian's packages whatever the test suites need that is missing, on Debian 12 or 13:
 # through apt-get, as root or via sudo, without questions. On a system without apt-get it names
 # the packages it would need and stops.
 set -euo pipefail
@@ -23,6 +23,19 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     echo "This system has no apt-get: install them and run this command again." >&2
     exit 1
 fi
+
+# Where the suites are known to work: Debian 12 and 13 (CI runs them on both). Elsewhere this
+# stops before it changes anything: Debian 11 lacks packages that they need (libclang-rt-dev).
+# shellcheck source=/dev/null
+system=$(. /etc/os-release 2>/dev/null && echo "${ID:-?} ${VERSION_ID:-?}")
+case $system in
+"debian 12" | "debian 13") ;;
+*)
+    echo "The test suites run on Debian 12 and 13, not on ${system}: nothing was installed." \
+        "The run command needs only CMake and a C++ compiler." >&2
+    exit 1
+    ;;
+esac
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the README's commands, exactly as the README writes them, in a fresh Debian system: a
 # minbase RELEASE (bookworm, trixie, bullseye...) made by mmdebstrap or debootstrap from the
-# Debian mirror that this machine's apt sources name, with only cmake, g++, make and git added,
-# and a git clone of this repository at HEAD (not the work tree), as a newcomer starts; or, for
-# `run-without-git`, without git and with the sources of HEAD only (git archive), as from a
-# source archive. Entered with chroot, with
+# Debian mirror that this machine's apt sources name, with only git added, and a git clone of
+# this repository at HEAD (not the work tree), as a newcomer starts; or, for `run-without-git`,
+# without git and with the sources of HEAD only (git archive), as from a source archive. The
+# README's line of what the run command needs (apt-get update and install) runs first, as the
+# page writes it; on Debian 11, the test command's installer must stop before it changes
+# anything. Entered with chroot, with
 # /proc, /dev, /dev/pts and a private /dev/shm mounted. After the run command, the report it
 # built must be 57 lines in table order.
 #
@@ -117,9 +119,10 @@ if [[ ${1:-} == --inside ]]; then
         wait $!
     }
 
-    packages=cmake,g++,make
-    [[ $sources == archive ]] || packages+=,git
-    [[ $sources != downloads ]] || packages=
+    # A newcomer's system: git to clone the sources, and nothing else; the README's own line
+    # installs what the run command needs.
+    packages=git
+    [[ $sources != archive && $sources != downloads ]] || packages=
     echo "== Debian $release from $mirror into $root, with ${packages:-nothing more} (a minute or two)"
     # The bootstrap's own temporary files (mmdebstrap's keyring) go with the run's directory.
     export TMPDIR=$work/tmp
@@ -164,6 +167,15 @@ if [[ ${1:-} == --inside ]]; then
         echo "== Debian $release: $command"
         in_debian "$command"
     done
+    if [[ $release == bullseye && $sources != downloads ]]; then
+        echo "== Debian $release: the test command's installer stops, and changes nothing"
+        ! in_debian 'bash tests/install_packages.sh' >"$work/install" 2>&1 ||
+            { cat "$work/install" >&2; echo "the installer went on on Debian 11" >&2; exit 1; }
+        grep -qF "The test suites run on Debian 12 and 13" "$work/install" ||
+            { cat "$work/install" >&2; echo "the installer did not say why it stopped" >&2; exit 1; }
+        [[ -z $(in_debian 'dpkg --print-foreign-architectures') ]] ||
+            { echo "the installer added an architecture before it stopped" >&2; exit 1; }
+    fi
     if [[ $sources == downloads ]]; then
         # Each static program, as unpacked: a bare account's report, byte for byte.
         for tarball in "$root"/root/csidl/*.tar.gz; do
@@ -255,8 +267,12 @@ readme_command() {
                         inside && /^```$/ { exit }
                         inside' "$top/README.md"
 }
+# Its line of what the run command needs, as a newcomer types it into a system that has none of it.
+# shellcheck disable=SC2016 # backquotes, as the page writes them
+prerequisites=$(grep -o 'these are `apt-get [^`]*`' "$top/README.md" | sed 's/^these are `//; s/`$//')
+[[ -n $prerequisites ]] || { echo "the README's line of what the run command needs is missing" >&2; exit 1; }
 commands=()
-[[ $what == downloads ]] || commands+=("$(readme_command '**Run command**')")
+[[ $what == downloads ]] || commands+=("$prerequisites" "$(readme_command '**Run command**')")
 [[ $what != all ]] || commands+=("$(readme_command '**Test command**')")
 for command in "${commands[@]}"; do
     [[ -n $command ]] || { echo "the README's command is missing" >&2; exit 1; }
