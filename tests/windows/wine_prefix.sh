@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The throwaway Wine prefix of one Windows of the suite: `start` makes it anew, a Windows of the
 # kind that WINEARCH names (win32 or win64), and keeps one wineserver alive for the suite, so
-# that each test need not wait for one to start and stop; `stop` ends it. WINEPREFIX names the
+# that each test need not wait for one to start and stop; `stop` ends it and removes the
+# prefix. WINEPREFIX names the
 # prefix, and XDG_RUNTIME_DIR the prefix's private runtime directory, made here.
 set -euo pipefail
 : "${WINEPREFIX:?}" "${WINEARCH:?}" "${XDG_RUNTIME_DIR:?}"
@@ -22,6 +23,10 @@ start)
     [[ $arch == "$WINEARCH" ]] || { echo "a ${arch:-unknown} prefix was made, not $WINEARCH" >&2; exit 1; }
     wineserver -p </dev/null >>"$log" 2>&1
     ;;
-stop) wineserver -k || true ;;
+stop)
+    # The prefix goes with the suite (1.9 GB for the two), its log stays.
+    wineserver -k || true
+    rm -rf "$WINEPREFIX" "$XDG_RUNTIME_DIR"
+    ;;
 *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac
