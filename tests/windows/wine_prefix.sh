@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The throwaway Wine prefix of one Windows of the suite: `start` makes it anew, a Windows of the
 # kind that WINEARCH names (win32 or win64), and keeps one wineserver alive for the suite, so
-# that each test need not wait for one to start and stop; `stop` ends it and removes the
-# prefix. WINEPREFIX names the
-# prefix, and XDG_RUNTIME_DIR the prefix's private runtime directory, made here.
+# that each test need not wait for one to start and stop; `stop` ends it and removes the prefix.
+# WINEPREFIX names the prefix, and XDG_RUNTIME_DIR the prefix's private runtime directory, made
+# here.
 set -euo pipefail
 : "${WINEPREFIX:?}" "${WINEARCH:?}" "${XDG_RUNTIME_DIR:?}"
 log=$WINEPREFIX.log
