@@ -145,7 +145,7 @@ hardening() {
         for feature in "${required[@]}"; do
             grep -q "^ $feature: yes" "$work/hardening-$preset" && continue
             [[ -n $version ]] || { cat "$work/hardening-$preset" >&2; die "build/$preset/csidl lacks hardening: $feature"; }
-            echo "release.sh: $version lacks hardening: $feature" >&2
+            echo "release.sh: $version lacks hardening: $feature (its $preset program)" >&2
         done
     done
 }
