@@ -53,10 +53,14 @@ export LC_ALL=C  # names sorted, and globs expanded, in the same order whatever 
 # Functions that the caller exported would stand in for the commands they name.
 for name in $(compgen -A function); do unset -f "$name"; done
 die() { echo "release.sh: $*" >&2; exit 1; }
+# usage [STATUS]: the options, on standard error for a mistake (2), on standard output when asked.
 usage() {
-    echo "usage: release.sh [--dirty] [--maintainer \"NAME <ADDRESS>\"] [--gpg-key KEY] [--authenticode CERT KEY] [--timestamp URL] [DIR]" >&2
-    echo "       release.sh --rebuild VERSION [--published DOWNLOADS] DIR" >&2
-    exit 2
+    local status=${1:-2}
+    {
+        echo "usage: release.sh [--dirty] [--maintainer \"NAME <ADDRESS>\"] [--gpg-key KEY] [--authenticode CERT KEY] [--timestamp URL] [DIR]"
+        echo "       release.sh --rebuild VERSION [--published DOWNLOADS] DIR"
+    } >&$((status == 0 ? 1 : 2))
+    exit "$status"
 }
 readonly mark=.csidl-release
 source_dir=$(cd "$(dirname "$0")" && pwd -P)
@@ -76,6 +80,7 @@ while (($#)); do
     --authenticode) (($# >= 3)) || usage; authenticode_cert=$2 authenticode_key=$3; shift 3 ;;
     --timestamp) (($# >= 2)) || usage; timestamp=$2; shift 2 ;;
     --maintainer) (($# >= 2)) || usage; maintainer=$2; shift 2 ;;
+    -h | --help) usage 0 ;;
     -*) usage ;;
     *) break ;;
     esac

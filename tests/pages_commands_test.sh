@@ -50,8 +50,10 @@ once() {  # once PAGE FIRST-WORDS: the first block of PAGE that starts so, and o
     done
     seen+=("$key")
 }
+pages_blocks=()
 for page in BUILDING.md README.md HACKING.md; do  # the release before the check of it
     while IFS= read -r -d '' block; do
+        pages_blocks+=("$block")
         case $block in
         *"# not run by CI: "*)
             reason=${block#*# not run by CI: }
@@ -113,5 +115,144 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
         *) fail "a command on $page that no test runs or marks: $block" ;;
         esac
     done < <(blocks "$page")
+done
+
+# The commands written inline, in the text: a code span that begins with a program (after any
+# VAR=value), and has more to it than the program's name. Each one is run here, as written (a
+# placeholder given a value), after the blocks that it needs; or it is part of a block above; or
+# the test named beside it finds it on the page and runs it; or it is marked with one of the
+# reasons above.
+inline_spans() {  # inline_spans PAGE: its code spans outside the blocks, one per line
+    python3 - "$top/$1" <<'PYEOF2'
+import re, sys
+text = re.sub(r"(?ms)^```.*?^```$", "", open(sys.argv[1]).read())
+for paragraph in re.split(r"\n\s*\n", text):
+    for span in re.findall(r"`([^`]+)`", " ".join(line.strip() for line in paragraph.splitlines())):
+        print(span)
+PYEOF2
+}
+is_command() {  # is_command SPAN
+    local words
+    read -r -a words <<<"$1"
+    local first=0
+    while [[ ${words[first]:-} =~ ^[A-Z_][A-Z0-9_]*= ]]; do first=$((first + 1)); done
+    local program=${words[first]:-}
+    [[ -n $program ]] && ((${#words[@]} > 1)) || return 1
+    case $program in csidl | man | chcp) return 0 ;; esac  # not on every machine that reads the page
+    type -P "$program" >/dev/null || [[ -f $top/$program ]]
+}
+in_a_block() {  # in_a_block TEXT: TEXT is part of one of the blocks above, which were all run
+    local block
+    for block in "${pages_blocks[@]}"; do [[ $block != *"$1"* ]] || return 0; done
+    return 1
+}
+rows() { grep -c '^CSIDL_[A-Z0-9_]*: ' "$1" || true; }
+csidl_path=$clone/build/default:$PATH
+inline() {  # inline PAGE SPAN
+    local page=$1 span=$2
+    case $span in
+    "apt-get update && apt-get install "*)
+        echo "== $page: $span: run as written by tests/on_debian.sh, in fresh systems" ;;
+    "apt-get install ./csidl_<version>-1_amd64.deb" | "apt-get remove csidl" | "man csidl" | "csidl : Depends: "*)
+        echo "== $page: $span: run (or, for apt's words, held to what apt says) by tests/on_debian.sh downloads" ;;
+    "gpg --import "*)
+        echo "== $page: $span: run as written by tests/signed_release_test.sh" ;;
+    "chcp "*)
+        echo "== $page: $span: not run by CI: ${reasons[1]}" ;;
+    "bash tests/on_debian.sh RELEASE [run]")
+        # CI runs it for Debian 13 whole, and with run for Debian 11.
+        for form in trixie 'bullseye run'; do
+            grep -qE "(^|[[:space:]])bash tests/on_debian.sh $form\$" "$top/.ci/run" ||
+                fail "$page: $span: CI (.ci/run) no longer runs it as '$form'"
+        done
+        echo "== $page: $span: run by CI (.ci/run), as 'trixie' and as 'bullseye run'" ;;
+    "cmake --workflow --preset SUITE")
+        in_a_block "${span/SUITE/native}" || fail "$page: $span: no block runs it for native"
+        echo "== $page: $span: run for native in a block above" ;;
+    "csidl --help")
+        PATH=$csidl_path run "$clone" "$span" >"$work/help"
+        PATH=$csidl_path run "$clone" csidl >"$work/plain"
+        [[ $(rows "$work/help") == 57 ]] || fail "$page: $span: $(rows "$work/help") rows, not the report"
+        cmp "$work/help" "$work/plain" >&2 || fail "$page: $span: not the report that csidl prints"
+        ;;
+    "HOME=/home/ann csidl")
+        env -i PATH="$csidl_path" bash -c "$span" >"$work/ann"
+        awk '$0 == "**Example report (POSIX)**" { found = 1; next }
+             found && /^```$/ { if (inside) exit; inside = 1; next } inside' "$top/README.md" >"$work/page"
+        diff "$work/page" "$work/ann" >&2 || fail "$page: $span does not print the example below it"
+        echo "== $page: $span: the example below it"
+        ;;
+    "xdg-user-dir DOCUMENTS" | "xdg-user-dir NAME")
+        # As the page says: an account with XDG_DOCUMENTS_DIR=/elsewhere in its environment, first
+        # without a DOCUMENTS line in its file, then with one; for NAME, DOCUMENTS and MUSIC.
+        local home=$work/xdg row
+        mkdir -p "$home/.config" && : >"$home/.config/user-dirs.dirs"
+        # shellcheck disable=SC2016 # the file's own $HOME
+        for line in '' 'XDG_DOCUMENTS_DIR="$HOME/Papers"' 'XDG_MUSIC_DIR="$HOME/Sound"'; do
+            [[ -z $line ]] || echo "$line" >>"$home/.config/user-dirs.dirs"
+            for name in DOCUMENTS MUSIC; do
+                [[ $span == *NAME || $name == DOCUMENTS ]] || continue
+                xdg=$(env -i HOME="$home" XDG_DOCUMENTS_DIR=/elsewhere PATH="$PATH" bash -c "${span/NAME/$name}")
+                row=CSIDL_PERSONAL
+                [[ $name == DOCUMENTS ]] || row=CSIDL_MYMUSIC
+                ours=$(env -i HOME="$home" XDG_DOCUMENTS_DIR=/elsewhere PATH="$csidl_path" csidl | sed -n "s|^$row: ||p")
+                if [[ $name == DOCUMENTS && -z $line ]]; then
+                    [[ $xdg == /elsewhere && $ours == "$home" ]] ||
+                        fail "$page: $span, no DOCUMENTS line: xdg-user-dir '$xdg', csidl '$ours'; the page: /elsewhere and the home"
+                elif [[ $name == DOCUMENTS || $line == *MUSIC* ]]; then
+                    [[ $xdg == "$ours" && $xdg == "$home"/* ]] ||
+                        fail "$page: ${span/NAME/$name} with the line '$line': xdg-user-dir '$xdg', csidl '$ours'"
+                fi
+            done
+        done
+        echo "== $page: $span: as the page says, beside csidl"
+        ;;
+    "cmake --preset release && cmake --build --preset release")
+        run "$clone" "$span" >/dev/null
+        "$clone/build/release/csidl" >"$work/release"
+        [[ $(rows "$work/release") == 57 ]] || fail "$page: $span: the release build's report has $(rows "$work/release") rows"
+        ;;
+    "cpack --preset native" | "cpack --preset windows-x86")
+        run "$clone" "$span" >"$work/cpack"
+        local made
+        made=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$work/cpack")
+        [[ -n $made ]] || { cat "$work/cpack" >&2; fail "$page: $span made no package"; }
+        if [[ $span == *windows-x86 ]]; then
+            unzip -l "$made" | grep -q '/csidl\.exe$' || fail "$page: $span: no csidl.exe in $made"
+        else
+            [[ $made == *.deb* && $made == *.tar.gz* ]] || fail "$page: $span: not a .deb and a .tar.gz: $made"
+        fi
+        ;;
+    "bash release.sh --help")
+        run "$clone" "$span" >"$work/usage"
+        for option in --dirty --maintainer --gpg-key --authenticode --timestamp --rebuild --published; do
+            grep -qwF -- "$option" "$work/usage" || fail "$page: $span does not list $option"
+        done
+        ;;
+    "bash release.sh --dirty")
+        # With a tracked file changed, as the page says.
+        echo "# changed" >>"$clone/CHANGELOG.md"
+        run "$clone" "$span" >/dev/null
+        git -C "$clone" checkout -q CHANGELOG.md
+        said=$(grep -E '^(Version|Uncommitted-Changes): ' "$clone/build/packages/BUILDINFO" | tr '\n' ' ')
+        [[ $said == *"-dirty"*"Uncommitted-Changes: yes "* ]] ||
+            fail "$page: $span, with a tracked file changed: not a build of uncommitted changes: $said"
+        ;;
+    "bash tests/on_debian.sh clean")
+        mkdir -p "$work/runs"
+        TMPDIR=$work/runs run "$top" "$span" >/dev/null
+        ;;
+    "bash bench/run.sh" | "bash bench/choices.sh")
+        run "$clone" "$span" >"$work/bench" 2>&1 || { cat "$work/bench" >&2; fail "$page: $span"; }
+        ;;
+    *)
+        in_a_block "$span" || fail "a command on $page, inline, that no test runs or marks: $span"
+        echo "== $page: $span: part of a block above" ;;
+    esac
+}
+for page in BUILDING.md README.md HACKING.md; do
+    while IFS= read -r span; do
+        ! is_command "$span" || inline "$page" "$span"
+    done < <(inline_spans "$page")
 done
 echo "Every command on the pages was run, or is run elsewhere, or is marked."

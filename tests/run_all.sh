@@ -7,22 +7,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-echo "== The packages that the suites need (the first time: 3 to 4 minutes)"
-bash tests/install_packages.sh
+# took WHAT COMMAND...: runs COMMAND, then says how long WHAT took.
+took() {
+    local what=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "== $what: $((SECONDS - start)) s"
+}
+echo "== The packages that the suites need"
+took "The packages" bash tests/install_packages.sh
 export CSIDL_REQUIRE_TESTS=ON  # configure fails rather than leave a test out
 
-declare -A takes=([native]="about a minute" [native-asan]="about a minute"
-                  [fuzz]="about 2 minutes, a minute for each fuzzer"
-                  [windows-x86]="about 2 minutes, most of it making two Wine prefixes")
 for suite in native native-asan fuzz windows-x86; do
-    echo "== The $suite suite: configure, build, test (${takes[$suite]})"
-    cmake --workflow --preset "$suite"
+    echo "== The $suite suite: configure, build, test"
+    took "The $suite suite" cmake --workflow --preset "$suite"
 done
-echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, signed and rebuilt, attacked, the pages' commands (about 8 minutes)"
-bash tests/reproducible_test.sh
-bash tests/release_sources_test.sh
-bash tests/rebuild_test.sh
-bash tests/signed_release_test.sh
-bash tests/release_attacks_test.sh
-bash tests/pages_commands_test.sh
+echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, signed and rebuilt, attacked, the pages' commands"
+for test in reproducible release_sources rebuild signed_release release_attacks pages_commands; do
+    took "tests/${test}_test.sh" bash "tests/${test}_test.sh"
+done
 echo "Every suite passed."
