@@ -23,9 +23,10 @@
 # qemu-user, copied in), its report held to a bare account's; the amd64 .deb installed with
 # apt-get, run and removed, or, where apt refuses it, apt's words for why.
 # Needs root.
-# Usage: on_debian.sh RELEASE [all|run|run-without-git]
+# Usage: on_debian.sh RELEASE [all|run|run-without-git|distribution]
 #          all: both commands, the default; run: the first; run-without-git: the first, from a
-#          source archive in a system without git
+#          source archive in a system without git; distribution: the first, then BUILDING.md's
+#          distribution build (tests/packager_build.sh page g++), as a packager of RELEASE would
 #        on_debian.sh RELEASE downloads DIR
 
 #        on_debian.sh clean                (remove what killed runs left)
@@ -37,7 +38,7 @@ readonly runs_dir=${TMPDIR:-/var/tmp}
     { echo "TMPDIR must be an absolute path without control bytes" >&2; exit 1; }
 readonly run_mark=csidl-on-debian.pid  # in a run's directory: the process that made it
 
-usage() { echo "usage: $0 RELEASE [all|run|run-without-git] | $0 RELEASE downloads DIR | $0 clean" >&2; exit 2; }
+usage() { echo "usage: $0 RELEASE [all|run|run-without-git|distribution] | $0 RELEASE downloads DIR | $0 clean" >&2; exit 2; }
 if [[ $(id -u) -ne 0 ]]; then
     echo "$0 needs root: it makes a Debian system and enters it with chroot." >&2
     exit 1
@@ -114,8 +115,8 @@ if [[ ${1:-} == --inside ]]; then
     trap 'exit 130' INT
     trap 'exit 143' TERM
     # In the background, so that a signal is answered at once, not when the command ends.
-    run() {
-        "$@" &
+    run() {  # its standard input: run_input, or none
+        "$@" <"${run_input:-/dev/null}" &
         wait $!
     }
 
@@ -187,19 +188,45 @@ if [[ ${1:-} == --inside ]]; then
             diff <(sed 's|@ROOT@/home|/root|' "$top/tests/report/cases/bare_account/expected") \
                 "$work/report" >&2 || { echo "$name: not a bare account's report" >&2; exit 1; }
         done
-        # The .deb, where the C library is as new as its Depends asks: installed, run and
-        # removed. Where it is older, apt refuses it and says why.
+        # The .deb, where the C library is as new as its Depends asks: installed, run, its man
+        # page read (with man-db, which a minimal system lacks) and removed, by README.md's own
+        # commands for the .deb at hand, the question of apt's removal answered as a user does.
+        # Where the C library is older, apt refuses it and says why.
+        deb=$(cd "$root/root/csidl" && echo csidl_*_amd64.deb)
+        version=${deb#csidl_} version=${version%-1_amd64.deb}
+        # shellcheck disable=SC2016 # backquotes, as the page writes them
+        install=$(grep -o '`apt-get install ./csidl_[^`]*`' "$top/README.md" | head -n 1 | tr -d '`')
+        install=${install//<version>/$version}
+        # shellcheck disable=SC2016
+        remove=$(grep -o '`apt-get remove [^`]*`' "$top/README.md" | head -n 1 | tr -d '`')
+        # shellcheck disable=SC2016
+        man=$(grep -o '`man [^`]*`' "$top/README.md" | head -n 1 | tr -d '`')
+        [[ $install == *" ./$deb" && -n $remove && -n $man ]] ||
+            { echo "README.md's commands for the .deb ($deb) are missing: '$install' '$remove' '$man'" >&2; exit 1; }
         libc=$(in_debian "dpkg-query -W -f='\${Version}' libc6")
-        echo "== Debian $release (libc6 $libc): apt-get install ./csidl_*_amd64.deb"
+        echo "== Debian $release (libc6 $libc): $install"
         status=0
-        in_debian 'apt-get install -y ./csidl_*_amd64.deb' >"$work/apt" 2>&1 || status=$?
+        in_debian "$install" >"$work/apt" 2>&1 || status=$?
         if dpkg --compare-versions "$libc" ge 2.34; then
             ((status == 0)) || { cat "$work/apt" >&2; echo "apt did not install the .deb" >&2; exit 1; }
             in_debian 'csidl' >"$work/report"
             diff <(sed 's|@ROOT@/home|/root|' "$top/tests/report/cases/bare_account/expected") \
                 "$work/report" >&2 || { echo "the .deb's csidl: not a bare account's report" >&2; exit 1; }
-            in_debian 'apt-get remove -y csidl >/dev/null && ! command -v csidl'
-            echo "== Debian $release: the .deb installed, ran and was removed"
+            echo "== Debian $release: $man (man-db installed first)"
+            in_debian 'apt-get update -qq && apt-get install -y -qq man-db' >"$work/man-db" 2>&1 ||
+                { cat "$work/man-db" >&2; echo "man-db did not install" >&2; exit 1; }
+            in_debian "$man" >"$work/man"
+            if ! grep -q '^NAME' "$work/man" || ! grep -q 'CSIDL_PERSONAL' "$work/man"; then
+                cat "$work/man" >&2
+                echo "$man: not csidl's man page" >&2
+                exit 1
+            fi
+            echo "== Debian $release: $remove"
+            echo Y >"$work/yes"
+            run_input=$work/yes in_debian "$remove" >"$work/remove" 2>&1 ||
+                { cat "$work/remove" >&2; echo "$remove failed" >&2; exit 1; }
+            ! in_debian 'command -v csidl' >/dev/null || { echo "$remove left csidl" >&2; exit 1; }
+            echo "== Debian $release: the .deb installed, ran, showed its man page and was removed"
         else
             # In README.md's words, but for the version that this system has.
             # shellcheck disable=SC2016 # backquotes, as the page writes them
@@ -237,7 +264,7 @@ if [[ $what == downloads ]]; then
     sources=downloads
 else
     (($# <= 2)) || usage
-    [[ $what == all || $what == run || $what == run-without-git ]] || usage
+    [[ $what == all || $what == run || $what == run-without-git || $what == distribution ]] || usage
     [[ $what != run-without-git ]] || sources=archive
 fi
 
@@ -274,6 +301,7 @@ prerequisites=$(grep -o 'these are `apt-get [^`]*`' "$top/README.md" | sed 's/^t
 commands=()
 [[ $what == downloads ]] || commands+=("$prerequisites" "$(readme_command '**Run command**')")
 [[ $what != all ]] || commands+=("$(readme_command '**Test command**')")
+[[ $what != distribution ]] || commands+=("bash tests/packager_build.sh page g++")
 for command in "${commands[@]}"; do
     [[ -n $command ]] || { echo "the README's command is missing" >&2; exit 1; }
 done

@@ -6,7 +6,9 @@
 #              hardening on (dpkg-buildflags)
 #   clang      a plain configure with clang++, in a build directory outside the tree
 #   page CXX   BUILDING.md's commands for a distribution's build, as the page writes them, with
-#              the compiler CXX and no flags (build type None: -O0), in a clone of HEAD
+#              the compiler CXX and no flags (build type None: -O0), in a clone of HEAD; with a
+#              CMake older than the tests need (Debian 11's), as the page says: its ctest line
+#              fails, finding no test, and the build without that line passes
 # Usage: packager_build.sh debhelper|clang|page CXX
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,7 +48,22 @@ page)
     git clone -q . "$work/csidl"
     cd "$work/csidl"
     echo "$commands"
-    env -u CXXFLAGS -u LDFLAGS CXX="$2" CTEST_OUTPUT_ON_FAILURE=1 bash -euo pipefail -c "$commands"
+    build() { env -u CXXFLAGS -u LDFLAGS CXX="$2" CTEST_OUTPUT_ON_FAILURE=1 bash -euo pipefail -c "$1"; }
+    cmake_version=$(cmake --version | sed -n 's/^cmake version //p')
+    if [[ $(printf '%s\n' 3.22 "$cmake_version" | sort -V | head -n 1) != 3.22 ]]; then
+        # Older than the tests need: as the page says, the ctest line finds none and fails, and
+        # the build without that line passes.
+        echo "== CMake $cmake_version: the ctest line must fail"
+        if build "$commands" "$2" >"$work/log" 2>&1 || ! grep -qF 'No tests were found' "$work/log"; then
+            cat "$work/log" >&2
+            echo "on CMake $cmake_version the ctest line did not fail for want of tests" >&2
+            exit 1
+        fi
+        commands=$(grep -vF 'ctest --no-tests=error' <<<"$commands")
+        echo "== CMake $cmake_version: without the ctest line"
+        echo "$commands"
+    fi
+    build "$commands" "$2"
     find staging -type f | sort
     exit 0
     ;;

@@ -187,7 +187,11 @@ bash -euo pipefail -c "$block" >/dev/null || fail "csidl.exe without its signatu
 cp "$clone/releases/releaser-certificate.pem" signed/
 cp signed.exe signed/csidl.exe
 mkdir -m 700 user-gnupg
-GNUPGHOME=$work/user-gnupg gpg --batch --quiet --import "$clone/releases/releaser.asc"
+# shellcheck disable=SC2016 # backquotes, as the page writes them
+import=$(grep -o '`gpg --import [^`]*`' "$TESTS_DIR/../README.md" | head -n 1 | tr -d '`')
+[[ -n $import ]] || fail "README.md's import of the releaser's key is missing"
+(cd "$clone/releases" && GNUPGHOME=$work/user-gnupg bash -euo pipefail -c "$import" 2>/dev/null) ||
+    fail "README.md's import of the releaser's key failed: $import"
 block=$(page_block README.md "gpg --verify")
 [[ -n $block ]] || fail "README.md's check of the signatures is missing"
 (cd signed && GNUPGHOME=$work/user-gnupg bash -euo pipefail -c "$block") || fail "README.md's check of the signatures failed"
