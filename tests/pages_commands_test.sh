@@ -166,6 +166,13 @@ inline() {  # inline PAGE SPAN
                 fail "$page: $span: CI (.ci/run) no longer runs it as '$form'"
         done
         echo "== $page: $span: run by CI (.ci/run), as 'trixie' and as 'bullseye run'" ;;
+    "bash tests/on_debian.sh clean")
+        mkdir -p "$work/runs"
+        TMPDIR=$work/runs run "$clone" "$span" >/dev/null
+        ;;
+    "bash tests/on_debian.sh "*)
+        grep -qE "(^|[[:space:]])${span//./\\.}\$" "$top/.ci/run" || fail "$page: $span: CI (.ci/run) does not run it"
+        echo "== $page: $span: run by CI (.ci/run)" ;;
     "cmake --workflow --preset SUITE")
         in_a_block "${span/SUITE/native}" || fail "$page: $span: no block runs it for native"
         echo "== $page: $span: run for native in a block above" ;;
@@ -237,10 +244,6 @@ inline() {  # inline PAGE SPAN
         said=$(grep -E '^(Version|Uncommitted-Changes): ' "$clone/build/packages/BUILDINFO" | tr '\n' ' ')
         [[ $said == *"-dirty"*"Uncommitted-Changes: yes "* ]] ||
             fail "$page: $span, with a tracked file changed: not a build of uncommitted changes: $said"
-        ;;
-    "bash tests/on_debian.sh clean")
-        mkdir -p "$work/runs"
-        TMPDIR=$work/runs run "$top" "$span" >/dev/null
         ;;
     "bash bench/run.sh" | "bash bench/choices.sh")
         run "$clone" "$span" >"$work/bench" 2>&1 || { cat "$work/bench" >&2; fail "$page: $span"; }
