@@ -164,9 +164,14 @@ if [[ ${1:-} == --inside ]]; then
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             bash -euo pipefail -c "cd /root/csidl && $1"
     }
+    # What each command takes: its time, and the system's size after it.
+    size() { du -sxm "$root" | cut -f 1; }
+    echo "== Debian $release: the fresh system: $(size) MB"
     for command in "${commands[@]}"; do
         echo "== Debian $release: $command"
+        start=$SECONDS
         in_debian "$command"
+        echo "== Debian $release: that took $((SECONDS - start)) s; the system is now $(size) MB"
     done
     if [[ $release == bullseye && $sources != downloads ]]; then
         echo "== Debian $release: the test command's installer stops, and changes nothing"
