@@ -53,7 +53,6 @@ once() {  # once PAGE FIRST-WORDS: the first block of PAGE that starts so, and o
 pages_blocks=()
 for page in BUILDING.md README.md HACKING.md; do  # the release before the check of it
     while IFS= read -r -d '' block; do
-        pages_blocks+=("$block")
         case $block in
         *"# not run by CI: "*)
             reason=${block#*# not run by CI: }
@@ -114,6 +113,7 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
             ;;
         *) fail "a command on $page that no test runs or marks: $block" ;;
         esac
+        [[ $block == *"# not run by CI: "* ]] || pages_blocks+=("$block")  # run, here or elsewhere
     done < <(blocks "$page")
 done
 
@@ -235,6 +235,17 @@ inline() {  # inline PAGE SPAN
         for option in --dirty --maintainer --gpg-key --authenticode --timestamp --rebuild --published; do
             grep -qwF -- "$option" "$work/usage" || fail "$page: $span does not list $option"
         done
+        ;;
+    "bash release.sh --maintainer "*)
+        run "$clone" "$span" >/dev/null
+        local maintainer=${span#*--maintainer \"} deb
+        maintainer=${maintainer%\"}
+        for deb in "$clone"/build/packages/*.deb; do
+            [[ $(dpkg-deb -f "$deb" Maintainer) == "$maintainer" ]] ||
+                fail "$page: $span: $(basename "$deb")'s Maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+        done
+        grep -qxF "Maintainer: $maintainer" "$clone/build/packages/BUILDINFO" ||
+            fail "$page: $span: BUILDINFO says $(grep '^Maintainer:' "$clone/build/packages/BUILDINFO")"
         ;;
     "bash release.sh --dirty")
         # With a tracked file changed, as the page says.
