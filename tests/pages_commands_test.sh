@@ -137,9 +137,9 @@ is_command() {  # is_command SPAN
     local first=0
     while [[ ${words[first]:-} =~ ^[A-Z_][A-Z0-9_]*= ]]; do first=$((first + 1)); done
     local program=${words[first]:-}
-    [[ -n $program ]] && ((${#words[@]} > 1)) || return 1
+    [[ -n $program && $program != -* ]] && ((${#words[@]} > 1)) || return 1
     case $program in csidl | man | chcp) return 0 ;; esac  # not on every machine that reads the page
-    type -P "$program" >/dev/null || [[ -f $top/$program ]]
+    type -P -- "$program" >/dev/null || [[ -f $top/$program ]]
 }
 in_a_block() {  # in_a_block TEXT: TEXT is part of one of the blocks above, which were all run
     local block
