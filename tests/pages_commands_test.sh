@@ -67,6 +67,12 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
             once "$page" "$block"
             run "$clone" "$block" >"$work/report"
             [[ $(grep -c '^CSIDL_' "$work/report") -eq 57 ]] || fail "the run command printed no report"
+            # The configure's line of the version, in the form that README.md gives it.
+            # shellcheck disable=SC2016 # backquotes, as the page writes them
+            form=$(grep -o '`-- csidl [^`]*`' "$top/README.md" | head -n 1 | tr -d '`')
+            pattern=$(sed 's/[.()]/\\&/g; s/\bN\b/[0-9]+/; s/DATE/[0-9]{4}-[0-9]{2}-[0-9]{2}/' <<<"$form")
+            grep -qE "^$pattern\$" "$work/report" ||
+                fail "README.md's configure line '$form' is not the run command's: $(grep '^-- csidl ' "$work/report")"
             ;;
         "$test_command")
             once "$page" "$block"
@@ -253,7 +259,7 @@ inline() {  # inline PAGE SPAN
         run "$clone" "$span" >/dev/null
         git -C "$clone" checkout -q CHANGELOG.md
         said=$(grep -E '^(Version|Uncommitted-Changes): ' "$clone/build/packages/BUILDINFO" | tr '\n' ' ')
-        [[ $said == *"-dirty"*"Uncommitted-Changes: yes "* ]] ||
+        [[ $said == "Version: "*[-.~]dirty*"Uncommitted-Changes: yes " ]] ||
             fail "$page: $span, with a tracked file changed: not a build of uncommitted changes: $said"
         ;;
     "bash bench/run.sh" | "bash bench/choices.sh")
