@@ -22,7 +22,7 @@ blocks() {
 # run DIR COMMANDS: the commands as written, in DIR.
 run() {
     echo "== in ${1/#$work/<clone>}:"
-    printf '%s' "$2" | sed 's/^/   /'
+    printf '%s\n' "${2%$'\n'}" | sed 's/^/   /'
     (cd "$1" && bash -euo pipefail -c "$2")
 }
 
@@ -152,7 +152,7 @@ in_a_block() {  # in_a_block TEXT: TEXT is part of one of the blocks above, whic
     for block in "${pages_blocks[@]}"; do [[ $block != *"$1"* ]] || return 0; done
     return 1
 }
-rows() { grep -c '^CSIDL_[A-Z0-9_]*: ' "$1" || true; }
+rows() { grep -c '^CSIDL_[A-Z0-9_]*:' "$1" || true; }
 csidl_path=$clone/build/default:$PATH
 inline() {  # inline PAGE SPAN
     local page=$1 span=$2
