@@ -20,9 +20,11 @@ blocks() {
          inside { block = block $0 "\n" }' "$top/$1"
 }
 # run DIR COMMANDS: the commands as written, in DIR.
-run() {
-    echo "== in ${1/#$work/<clone>}:"
-    printf '%s\n' "${2%$'\n'}" | sed 's/^/   /'
+run() {  # what it runs on standard error, its output on standard output
+    {
+        echo "== in ${1/#$work/<clone>}:"
+        printf '%s\n' "${2%$'\n'}" | sed 's/^/   /'
+    } >&2
     (cd "$1" && bash -euo pipefail -c "$2")
 }
 
