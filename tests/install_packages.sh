@@ -16,6 +16,7 @@ packages=(
     locales                                             # a Japanese locale for Wine
     musl-dev musl-dev:arm64 g++-aarch64-linux-gnu       # the static programs, x86-64 and ARM64
     libc6:arm64 qemu-user-static                        # the arm64 .deb's Depends; ARM64 runs
+    valgrind hyperfine                                  # the benchmark, which the pages name
 )
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
