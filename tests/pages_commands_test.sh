@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Every shell command on README.md, BUILDING.md and HACKING.md is run whole as the page writes it
-# (placeholders aside), here in a clone of HEAD or by the test named beside it, which finds the
-# very block itself; or it is one line marked on the page as one that CI does not run, with one
-# of the reasons below ("# not run by CI: ..."). A block of commands that no test knows, one that
-# only begins as a known one, a second block that another test would not find, or a mark with
-# another reason fails this test, so that a new command cannot go untried.
+# Every shell command on README.md, BUILDING.md and HACKING.md, in a block or inline in the text,
+# is run whole as the page writes it (placeholders aside), here in a clone of HEAD or by the test
+# named beside it, which finds the very command itself; or it is marked as one that CI does not
+# run, with one of the reasons below: a block by one line "# not run by CI: ...", an inline
+# command here. A command that no test knows, a block that only begins as a known one, a second
+# block that another test would not find, or a mark with another reason fails this test, so that
+# a new command cannot go untried.
 # shellcheck source=tests/common.sh
 source "$(dirname "$0")/common.sh"
 top=$(cd "$TESTS_DIR/.." && pwd)
