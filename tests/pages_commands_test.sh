@@ -45,6 +45,16 @@ distribution=$(awk '/^## A distribution.s build/ { found = 1 } found && /^```sh$
                     inside && /^```$/ { exit } inside' "$top/BUILDING.md")$'\n'
 # The marks' reasons: what CI cannot do on its own machine.
 reasons=("it installs into the machine's own /usr/local" "it needs a real Windows")
+# marked_truly COMMAND REASON: the command is one that the reason speaks of (an install into
+# /usr/local; one of Windows' own programs), so that a reason cannot be put on any command.
+install_pattern='^cmake --install [^;&|$`()<>]*--prefix /usr/local([[:space:]]|$)'
+marked_truly() {
+    case $2 in
+    "${reasons[0]}") [[ $1 =~ $install_pattern ]] ;;
+    "${reasons[1]}") [[ $1 =~ ^(chcp|cmd|powershell|rundll32|certutil)\  ]] ;;
+    *) return 1 ;;
+    esac
+}
 seen=()
 once() {  # once PAGE FIRST-WORDS: the first block of PAGE that starts so, and only one, is run
     local key="$1 $2"
@@ -60,10 +70,9 @@ for page in BUILDING.md README.md HACKING.md; do  # the release before the check
         *"# not run by CI: "*)
             reason=${block#*# not run by CI: }
             reason=${reason%$'\n'}
-            known=no
-            for allowed in "${reasons[@]}"; do [[ $reason != "$allowed" ]] || known=yes; done
-            [[ $known == yes && $block != *$'\n'?* ]] ||
-                fail "$page marks a block as not run by CI without one of the reasons (${reasons[*]}), or with more than one line: $block"
+            [[ $block != *$'\n'?* ]] || fail "$page marks a block of more than one line as not run by CI: $block"
+            marked_truly "${block%%# not run by CI: *}" "$reason" ||
+                fail "$page marks a block as not run by CI without one of the reasons (${reasons[*]}), or with one that is not the command's: $block"
             echo "== marked on $page as not run by CI: $block"
             ;;
         "$run_command")
@@ -167,6 +176,7 @@ inline() {  # inline PAGE SPAN
     "gpg --import "*)
         echo "== $page: $span: run as written by tests/signed_release_test.sh" ;;
     "chcp "*)
+        marked_truly "$span" "${reasons[1]}" || fail "$page: $span is marked as needing a real Windows, and is none of its programs"
         echo "== $page: $span: not run by CI: ${reasons[1]}" ;;
     "bash tests/on_debian.sh RELEASE [run]")
         # CI runs it for Debian 13 whole, and with run for Debian 11.
@@ -275,7 +285,7 @@ inline() {  # inline PAGE SPAN
 }
 for page in BUILDING.md README.md HACKING.md; do
     while IFS= read -r span; do
-        ! is_command "$span" || inline "$page" "$span"
+        if is_command "$span"; then inline "$page" "$span"; fi  # not in a list: a failure stops
     done < <(inline_spans "$page")
 done
 echo "Every command on the pages was run, or is run elsewhere, or is marked."
