@@ -119,6 +119,10 @@ small_stack)
     }
     kib=4
     until runs_every_time "$kib" /bin/true 2>/dev/null; do ((kib += 4)); done
+    # The kernel starts each process's stack a random amount, up to 8 KiB, below the top of its
+    # mapping, so the same limit leaves a run up to 8 KiB less: csidl gets that much more, which
+    # still holds its own frames to a few KiB (a buffer the size of user-dirs.dirs would fail).
+    ((kib += 8))
     echo "stack: $kib KiB" >&2
     if ((${#EMULATOR[@]})); then
         EMULATOR+=(-s "$((kib * 1024))")  # qemu-user: the program's stack, not the emulator's own
