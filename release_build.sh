@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The build of a release, run by release.sh alone, in the empty environment and the namespaces
-# where it cannot reach the signing keys; its two steps, between which release.sh signs:
+# The build of a release, run by release.sh alone, confined (bubblewrap) to its work tree, TREE's
+# folder: a read-only system, an environment of its own, nothing of the releaser's; its two
+# steps, between which release.sh signs:
 #   release_build.sh build TREE DIRTY MAINTAINER [VERSION]  builds the release presets of the
 #                      commit in TREE, the .debs' maintainer MAINTAINER (none: a development
 #                      build's placeholder, or for a rebuild of VERSION, a release that recorded
 #                      none, CMake's default), and checks its programs' hardening (a rebuild
 #                      says what its release lacks)
-#   release_build.sh pack TREE OUT DIRTY SIGNED  packs them into OUT and writes BUILDINFO there
+#   release_build.sh pack TREE OUT DIRTY SIGNED  packs them into OUT, a new directory, and writes
+#                      BUILDINFO there, which lists each package with its sum: release.sh takes
+#                      those and nothing else
 # The compilers are named exactly, MinGW's threads variant whatever the system's alternative
 # says, and a configuration that would change Debian's flags (/etc/dpkg/buildflags.conf) stops
 # the release.
@@ -57,7 +60,7 @@ build() {
         sed -n 's/^  "\(release[^"]*\)".*/\1/p' >"$work/presets"
     mapfile -t presets <"$work/presets"
     ((${#presets[@]})) || die "the commit has no release presets"
-    echo "Building $(git log -1 --format='%h (%cs)') in $tree (${presets[*]}), about half a minute..."
+    echo "Building $(git log -1 --format='%h (%cs)') (${presets[*]})..."
     for preset in "${presets[@]}"; do
         "${build_env[@]}" cmake --preset "$preset" --fresh "${options[@]}" >"$work/$preset.log" 2>&1 ||
             { cat "$work/$preset.log" >&2; die "the $preset configure failed"; }
@@ -157,9 +160,10 @@ pack() {
         "${build_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$work/$preset" \
             >>"$work/$preset.log" 2>&1 || { cat "$work/$preset.log" >&2; die "packing $preset failed"; }
     done
-    record "$dirty" "$signed" >"$work/BUILDINFO"
+    mkdir "$out"
     find "$work" -maxdepth 2 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
         -exec cp {} "$out" \;
+    record "$dirty" "$signed" "$out" >"$work/BUILDINFO"
     cp "$work/BUILDINFO" "$out"
 }
 
@@ -214,8 +218,8 @@ deb_libraries() {  # the libraries whose versions make each .deb's Depends, of i
     done
 }
 record() {
-    local dirty=$1 signed=$2 preset package
-    echo "Format: csidl build record 4"
+    local dirty=$1 signed=$2 out=$3 preset package
+    echo "Format: csidl build record 5"
     echo "Source: csidl"
     echo "Version: $(dpkg-deb -f "$(find "$work/release" -maxdepth 1 -name '*.deb')" Version)"
     echo "Maintainer: $(dpkg-deb -f "$(find "$work/release" -maxdepth 1 -name '*.deb')" Maintainer)"
@@ -226,6 +230,8 @@ record() {
     # shellcheck source=/dev/null
     echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
     echo "Build-Architecture: $(dpkg --print-architecture)"
+    # Where the build ran: what release.sh confines it with.
+    echo "Build-Confinement: bubblewrap, a read-only system, no network, no key, no terminal"
     echo "Installed-Build-Depends:"
     { while read -r tool; do package_of "$tool"; done < <(tools "$signed"); deb_libraries; } | sort -u |
         while read -r package; do
@@ -240,6 +246,9 @@ record() {
         echo "Hardening-$preset:"
         sed -n 's/^ */ /; /: /p' "$work/hardening-$preset"
     done <"$work/programs"
+    # The packages of the release, which release.sh takes, and nothing else.
+    echo "Checksums-Sha256:"
+    (cd "$out" && for package in *; do echo " $(sha256sum <"$package" | cut -d' ' -f1) $(stat -c %s "$package") $package"; done)
 }
 
 case $step in
