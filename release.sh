@@ -380,7 +380,7 @@ sandbox() {
             for fd in /proc/$BASHPID/fd/*; do
                 fd=${fd##*/}
                 ((fd <= 2)) || eval "exec $fd>&-"
-            done 2>/dev/null
+            done
             exec "${as_builder[@]}" /usr/bin/bwrap --unshare-all --new-session --die-with-parent \
                 --clearenv --setenv PATH "$clean_path" --setenv HOME /build/home --setenv LC_ALL C \
                 --setenv TZ UTC --setenv GIT_CONFIG_NOSYSTEM 1 --setenv GIT_CONFIG_GLOBAL /dev/null \

@@ -3,7 +3,7 @@
 # the source tree itself, a directory of someone else's files (a relative one is the caller's, a
 # link leads where it points), its own directory with a stranger's file added or a mark that
 # lists a name it never writes, a directory that others can open (and so lock) or write, one
-# below a directory that others can write; a tree with uncommitted changes is no release, nor a
+# below a directory that others can write, a link anywhere on the way; a tree with uncommitted changes is no release, nor a
 # commit holding a symbolic link out of the tree; a rebuild takes only a well-formed version, no
 # key, no --dirty, and the sums as committed. Each refusal leaves everything as it was (but
 # git's own index, which git status refreshes, and the times of directories).
@@ -40,8 +40,12 @@ mkdir -p "$work/elsewhere/out"
 chmod 700 "$work/elsewhere/out"
 echo notes >"$work/elsewhere/out/NOTES"
 refused "$work/elsewhere/out is not empty" "$work/elsewhere" out
+# A link anywhere on the way, the releaser's own too: what it leads to can change under release.sh.
 ln -s "$work/theirs" "$work/link"
-refused "$work/theirs is not empty" "" "$work/link"  # a link is taken to where it leads
+refused "$work/link is a symbolic link" "" "$work/link"
+mkdir -m 700 "$work/real"
+ln -s "$work/real" "$work/up"
+refused "$work/up is a symbolic link" "" "$work/up/new"
 mkdir -m 700 "$work/ours"
 printf '%s\0' SHA256SUMS >"$work/ours/.csidl-release"
 touch "$work/ours/SHA256SUMS" "$work/ours/NOTES"
@@ -87,7 +91,7 @@ if [[ $(id -u) -eq 0 ]]; then
     mkdir -m 1777 "$work/sticky"
     mkdir -m 700 "$work/roots"
     setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/roots" "$work/sticky/out"
-    refused "$work/sticky/out is a link of another user's (65534)" "" "$work/sticky/out"
+    refused "$work/sticky/out is a symbolic link" "" "$work/sticky/out"
     # Nor can another user lock a directory that release.sh made: they cannot open it.
     ! setpriv --reuid=65534 --regid=65534 --clear-groups flock -n "$work/ours" true 2>/dev/null ||
         fail "another user could lock $work/ours"
