@@ -375,23 +375,22 @@ own_tree() {
 # but a pipe for its output, which is printed here without the terminal's control bytes.
 sandbox() {
     own_tree "$builder"
-    {
-        (
-            for fd in /proc/$BASHPID/fd/*; do
-                fd=${fd##*/}
-                ((fd <= 2)) || eval "exec $fd>&-"
-            done
-            exec "${as_builder[@]}" /usr/bin/bwrap --unshare-all --new-session --die-with-parent \
-                --clearenv --setenv PATH "$clean_path" --setenv HOME /build/home --setenv LC_ALL C \
-                --setenv TZ UTC --setenv GIT_CONFIG_NOSYSTEM 1 --setenv GIT_CONFIG_GLOBAL /dev/null \
-                "${view[@]}" --bind "$work" /build --ro-bind "$build_dir/release_build.sh" /release_build.sh \
-                --chdir /build/csidl -- /bin/bash /release_build.sh "$@"
-        ) </dev/null 2>&1 | tr -d '\000-\010\013-\037\177'
-    } &
-    child=$!
+    (
+        for fd in /proc/$BASHPID/fd/*; do
+            fd=${fd##*/}
+            ((fd <= 2)) || eval "exec $fd>&-"
+        done
+        exec "${as_builder[@]}" /usr/bin/bwrap --unshare-all --new-session --die-with-parent \
+            --clearenv --setenv PATH "$clean_path" --setenv HOME /build/home --setenv LC_ALL C \
+            --setenv TZ UTC --setenv GIT_CONFIG_NOSYSTEM 1 --setenv GIT_CONFIG_GLOBAL /dev/null \
+            "${view[@]}" --bind "$work" /build --ro-bind "$build_dir/release_build.sh" /release_build.sh \
+            --chdir /build/csidl -- /bin/bash /release_build.sh "$@"
+    ) </dev/null > >(tr -d '\000-\010\013-\037\177') 2>&1 &
+    child=$!  # bubblewrap itself, which dies with release.sh, and the build with it
     local status=0
     wait "$child" || status=$?
     child=
+    wait  # for the last of the build's output
     own_tree "$me"
     ((status == 0)) || exit "$status"
 }

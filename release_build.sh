@@ -154,16 +154,19 @@ hardening() {
 }
 
 pack() {
-    local out=$1 dirty=$2 signed=$3 preset
+    local out=$1 dirty=$2 signed=$3 preset package
+    local -a packages
     mapfile -t presets <"$work/presets"
     for preset in "${presets[@]}"; do
         "${build_env[@]}" "${as_root[@]}" cpack --preset "$preset" -B "$work/$preset" \
             >>"$work/$preset.log" 2>&1 || { cat "$work/$preset.log" >&2; die "packing $preset failed"; }
+        packages+=("$work/$preset"/*.deb "$work/$preset"/*.tar.gz "$work/$preset"/*.zip)
     done
     mkdir "$out"
-    find "$work" -maxdepth 2 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
-        -exec cp {} "$out" \;
-    record "$dirty" "$signed" "$out" >"$work/BUILDINFO"
+    for package in "${packages[@]}"; do
+        [[ ! -e $package ]] || cp -- "$package" "$out"
+    done
+    record "$dirty" "$signed" "${packages[@]}" >"$work/BUILDINFO"
     cp "$work/BUILDINFO" "$out"
 }
 
@@ -217,8 +220,9 @@ deb_libraries() {  # the libraries whose versions make each .deb's Depends, of i
         dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -n "s/^ *\([a-z0-9.+-]*\).*/\1:$architecture/p"
     done
 }
-record() {
-    local dirty=$1 signed=$2 out=$3 preset package
+record() {  # record DIRTY SIGNED PACKAGE...
+    local dirty=$1 signed=$2 preset package
+    shift 2
     echo "Format: csidl build record 5"
     echo "Source: csidl"
     echo "Version: $(dpkg-deb -f "$(find "$work/release" -maxdepth 1 -name '*.deb')" Version)"
@@ -248,7 +252,9 @@ record() {
     done <"$work/programs"
     # The packages of the release, which release.sh takes, and nothing else.
     echo "Checksums-Sha256:"
-    (cd "$out" && for package in *; do echo " $(sha256sum <"$package" | cut -d' ' -f1) $(stat -c %s "$package") $package"; done)
+    for package in "$@"; do
+        [[ ! -e $package ]] || echo " $(sha256sum <"$package" | cut -d' ' -f1) $(stat -c %s "$package") ${package##*/}"
+    done | sort -k 3
 }
 
 case $step in
