@@ -213,9 +213,10 @@ tools() {
     [[ $signed == no ]] || command -v osslsigncode  # its version makes the signature's bytes
     ldd "$(command -v cpack)" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -E 'libarchive|libz\.|liblzma|libbz2|libzstd'
 }
-deb_libraries() {  # the libraries whose versions make each .deb's Depends, of its architecture
+deb_libraries() {  # deb_libraries PACKAGE...: the libraries whose versions make each .deb's Depends
     local deb architecture
-    for deb in "$work"/*/*.deb; do
+    for deb in "$@"; do
+        [[ $deb == *.deb && -e $deb ]] || continue
         architecture=$(dpkg-deb -f "$deb" Architecture)
         dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -n "s/^ *\([a-z0-9.+-]*\).*/\1:$architecture/p"
     done
@@ -237,7 +238,7 @@ record() {  # record DIRTY SIGNED PACKAGE...
     # Where the build ran: what release.sh confines it with.
     echo "Build-Confinement: bubblewrap, a read-only system, no network, no key, no terminal"
     echo "Installed-Build-Depends:"
-    { while read -r tool; do package_of "$tool"; done < <(tools "$signed"); deb_libraries; } | sort -u |
+    { while read -r tool; do package_of "$tool"; done < <(tools "$signed"); deb_libraries "$@"; } | sort -u |
         while read -r package; do
             dpkg-query -W -f=' ${binary:Package} (= ${Version})\n' "$package"
         done
