@@ -348,7 +348,7 @@ changed_files() {
 # /etc (the loader's cache, the alternatives that name fakeroot and compilers, dpkg's
 # configuration and vendor, the system's name, the names of users and groups) and dpkg's
 # database (dpkg-shlibdeps, and the packages that BUILDINFO names); a /dev, /proc and /tmp of its
-# own. No home, no /run, nothing else of /var, no /dev/shm of the system's.
+# own, the first two read-only (no /dev/shm to write). No home, no /run, nothing else of /var.
 sandbox_view() {
     local name
     view=(--ro-bind /usr /usr)
@@ -362,7 +362,7 @@ sandbox_view() {
     for name in alternatives dpkg ld.so.cache ld.so.conf ld.so.conf.d os-release debian_version passwd group; do
         view+=(--ro-bind-try "/etc/$name" "/etc/$name")
     done
-    view+=(--ro-bind /var/lib/dpkg /var/lib/dpkg --dev /dev --proc /proc --tmpfs /tmp)
+    view+=(--ro-bind /var/lib/dpkg /var/lib/dpkg --dev /dev --remount-ro /dev --proc /proc --tmpfs /tmp)
 }
 # own_tree UID: the work tree becomes UID's, the builder's for a step of the build and the
 # releaser's again before release.sh reads or writes in it (a root releaser's build is nobody's).
