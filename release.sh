@@ -437,9 +437,16 @@ sign_exe() {
         "${verifying[@]}" >"$private/verify.log" 2>&1 && grep -qx 'Signature verification: ok' "$private/verify.log" ||
             die "csidl.exe's signature does not verify (osslsigncode verify): $(grep -i 'fail\|error' "$private/verify.log" | head -n 3)"
         if [[ -n $timestamp ]]; then
-            # The authority's token covers this signature and leads to the authority's certificate.
+            # The authority's token covers this signature and leads to the authority's certificate,
+            # and it was made now: osslsigncode asks with a nonce but does not hold the reply to it,
+            # so an old reply is told by its time.
             grep -qx 'Timestamp Server Signature verification: ok' "$private/verify.log" ||
-                die "the time stamp of $timestamp does not hold for csidl.exe's signature: $(grep -i 'timestamp' "$private/verify.log" | head -n 3)"
+                die "the time stamp of $timestamp does not hold for csidl.exe's signature: $(grep -i 'verification: failed' "$private/verify.log" | head -n 3)"
+            local stamped
+            stamped=$(sed -n 's/^[[:space:]]*Timestamp time: //p' "$private/verify.log" | head -n 1)
+            stamped=$(date -d "$stamped" +%s 2>/dev/null) || die "the time stamp of $timestamp carries no time"
+            ((stamped > $(date +%s) - 600 && stamped < $(date +%s) + 600)) ||
+                die "the time stamp of $timestamp is not of now: it says $(date -u -d "@$stamped" '+%F %T UTC')"
         fi
         rm -f -- "$exe"
         cp -- "$private/signed.exe" "$exe"

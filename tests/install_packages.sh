@@ -10,8 +10,8 @@ packages=(
     clang libclang-rt-dev                               # sanitizers and libFuzzer
     clang-format clang-tidy shellcheck                  # lint
     dpkg-dev file lintian fakeroot diffoscope-minimal   # the packages, and their rebuild
-    git devscripts                                      # releases and their hardening check
-    gnupg openssl osslsigncode unzip                    # signed releases, with throwaway keys
+    git devscripts bubblewrap                           # releases, their hardening check, their sandbox
+    gnupg openssl osslsigncode unzip faketime           # signed releases, with throwaway keys
     python3 g++-mingw-w64-i686 wine wine32:i386 wine64  # the Windows program, 32- and 64-bit
     locales                                             # a Japanese locale for Wine
     musl-dev musl-dev:arm64 g++-aarch64-linux-gnu       # the static programs, x86-64 and ARM64

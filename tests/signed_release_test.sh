@@ -11,7 +11,11 @@
 #     a release without keys is unsigned and otherwise the same;
 #   - a signature time-stamped by an authority (one of the test's own, on 127.0.0.1) still
 #     verifies once the certificate has expired, and one without a time stamp does not;
-#   - a commit whose time lies outside the certificate's life is not signed;
+#   - a time stamp for other bytes, or one that is not of now, and a certificate that is not valid
+#     today (though the commit lies within its life) stop the release; so does a commit whose
+#     time lies outside the certificate's life;
+#   - the paths of the keys and of GNUPGHOME are those given from where release.sh is run, not
+#     the repository's files of the same names;
 #   - the sums and BUILDINFO committed under releases/1.2.0, the rebuild of 1.2.0 against the
 #     published zip gives the published release, byte for byte;
 #   - no key, password or key file's name reaches BUILDINFO, the output or the packages, and a
@@ -103,7 +107,8 @@ mkdir "$work/authority"
 python3 "$TESTS_DIR/time_stamp_authority.py" "$work/authority/ts.cnf" "$work/authority/port" &
 authority=$!
 while [[ ! -s $work/authority/port ]]; do sleep 0.1; done
-release "$work/stamped" "${authenticode[@]}" --timestamp "http://127.0.0.1:$(cat "$work/authority/port")"
+release "$work/stamped" "${authenticode[@]}" --timestamp "http://127.0.0.1:$(cat "$work/authority/port")" \
+    --timestamp-ca "$work/authority/cert.pem"
 unset CSIDL_AUTHENTICODE_PASSWORD_FILE CSIDL_GPG_PASSPHRASE_FILE
 release "$work/unsigned"
 
@@ -218,6 +223,54 @@ wineboot -i </dev/null >/dev/null 2>&1 || fail "no Wine prefix"
 wine signed.exe </dev/null >report 2>wine.err || fail "the signed csidl.exe failed: $(cat wine.err)"
 wineserver -k || true
 [[ $(grep -c '^CSIDL_' report) -eq 57 ]] || fail "the signed csidl.exe printed $(grep -c '^CSIDL_' report) rows"
+
+# A signature that does not hold stops the release, which leaves no DIR: a time stamp for other
+# bytes than the signature's, and one that is not of now (an authority a day behind, whose own
+# certificate was valid then).
+stop_authority() { kill "$authority"; wait "$authority" 2>/dev/null || true; authority=''; }
+stop_authority
+python3 "$TESTS_DIR/time_stamp_authority.py" "$work/authority/ts.cnf" "$work/authority/other-port" other-data &
+authority=$!
+while [[ ! -s $work/authority/other-port ]]; do sleep 0.1; done
+CSIDL_AUTHENTICODE_PASSWORD_FILE=$work/keys/password refused "does not hold for csidl.exe's signature" --maintainer "$maintainer" "${authenticode[@]}" \
+    --timestamp "http://127.0.0.1:$(cat "$work/authority/other-port")" --timestamp-ca "$work/authority/cert.pem" "$work/other"
+stop_authority
+mkdir "$work/behind"
+(
+    cd "$work/behind" || exit
+    faketime -f -3d openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 30 \
+        -subj /CN=csidl-tsa -addext 'extendedKeyUsage=critical,timeStamping' 2>/dev/null
+    echo 01 >serial
+    sed "s|$work/authority|$PWD|" "$work/authority/ts.cnf" >ts.cnf
+)
+faketime -f -1d python3 "$TESTS_DIR/time_stamp_authority.py" "$work/behind/ts.cnf" "$work/behind/port" &
+authority=$!
+while [[ ! -s $work/behind/port ]]; do sleep 0.1; done
+CSIDL_AUTHENTICODE_PASSWORD_FILE=$work/keys/password refused "is not of now" --maintainer "$maintainer" "${authenticode[@]}" \
+    --timestamp "http://127.0.0.1:$(cat "$work/behind/port")" --timestamp-ca "$work/behind/cert.pem" "$work/behind.out"
+stop_authority
+[[ ! -e $work/other && ! -e $work/behind.out ]] || fail "a release whose time stamp did not hold left its DIR"
+# A certificate that has expired, though the commit lies within its life, is refused before
+# anything is built.
+faketime -f -10d openssl req -x509 -newkey rsa:2048 -nodes -keyout keys/expired-key.pem -out keys/expired.pem \
+    -days 2 -subj /CN=csidl-test 2>/dev/null
+GIT_COMMITTER_DATE=$(date -u -d '-9 days' '+%F %T +0000') commit --allow-empty -m "committed in the expired certificate's life"
+refused "the certificate is not valid today" --authenticode "$work/keys/expired.pem" "$work/keys/expired-key.pem" "$work/expired"
+git -C "$clone" reset -q --hard HEAD~1
+# Paths are the releaser's, as given from where release.sh is run, though the repository holds
+# files of the same names: the keys, the password and passphrase files, and GNUPGHOME.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$clone/key.pem" -out "$clone/cert.pem" -days 2 \
+    -subj /CN=someone-else 2>/dev/null
+cp "$work/keys/password" "$work/keys/passphrase" "$clone/"
+git -C "$clone" add key.pem cert.pem password passphrase
+commit -m "keys of the same names as the releaser's"
+(cd "$work/keys" && GNUPGHOME=../gnupg CSIDL_AUTHENTICODE_PASSWORD_FILE=password CSIDL_GPG_PASSPHRASE_FILE=passphrase \
+    bash "$clone/release.sh" --maintainer "$maintainer" --gpg-key "$key" --authenticode cert.pem key.pem "$work/relative") \
+    >relative.log 2>&1 || { cat relative.log >&2; fail "a release with relative paths failed"; }
+exe_of relative
+osslsigncode verify -CAfile keys/cert.pem -in relative.exe >verify.log || { cat verify.log >&2; fail "csidl.exe was not signed with the releaser's key"; }
+gpg --batch --verify relative/SHA256SUMS.asc relative/SHA256SUMS 2>/dev/null || fail "SHA256SUMS.asc is not the releaser's"
+git -C "$clone" reset -q --hard HEAD~1
 
 # No signature outside the certificate's life: a commit made before it began, or after it ends.
 for when in '-1 day' '+3 days'; do
