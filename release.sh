@@ -371,20 +371,24 @@ own_tree() {
     chown -R -h "$1:$1" -- "$work"
     chmod 700 -- "$work"
 }
-# sandbox STEP ARG...: release_build.sh STEP ARG... confined, with no descriptor of release.sh's
-# but a pipe for its output, which is printed here without the terminal's control bytes.
+# sandbox STEP ARG...: release_build.sh STEP ARG... confined, with nothing of release.sh's: no
+# variable (even bubblewrap's own process, the sandbox's first, has none), no descriptor but a
+# pipe for its output, which is printed here without the terminal's control bytes, and no path
+# of the system's in sight (bubblewrap reads its options from a file, so that its command line
+# names none).
 sandbox() {
     own_tree "$builder"
+    printf '%s\0' --unshare-all --new-session --die-with-parent --clearenv --setenv PATH "$clean_path" \
+        --setenv HOME /build/home --setenv LC_ALL C --setenv TZ UTC --setenv GIT_CONFIG_NOSYSTEM 1 \
+        --setenv GIT_CONFIG_GLOBAL /dev/null "${view[@]}" --bind "$work" /build \
+        --ro-bind "$build_dir/release_build.sh" /release_build.sh --chdir /build/csidl >"$build_dir/options"
     (
         for fd in /proc/$BASHPID/fd/*; do
             fd=${fd##*/}
             ((fd <= 2)) || eval "exec $fd>&-"
         done
-        exec "${as_builder[@]}" /usr/bin/bwrap --unshare-all --new-session --die-with-parent \
-            --clearenv --setenv PATH "$clean_path" --setenv HOME /build/home --setenv LC_ALL C \
-            --setenv TZ UTC --setenv GIT_CONFIG_NOSYSTEM 1 --setenv GIT_CONFIG_GLOBAL /dev/null \
-            "${view[@]}" --bind "$work" /build --ro-bind "$build_dir/release_build.sh" /release_build.sh \
-            --chdir /build/csidl -- /bin/bash /release_build.sh "$@"
+        exec /usr/bin/env -i "${as_builder[@]}" /usr/bin/bwrap --args 3 -- /bin/bash /release_build.sh "$@" \
+            3<"$build_dir/options"
     ) </dev/null > >(tr -d '\000-\010\013-\037\177') 2>&1 &
     child=$!  # bubblewrap itself, which dies with release.sh, and the build with it
     local status=0
@@ -537,7 +541,7 @@ main() {
     check_options
     me=$(id -u)
     as_builder=()
-    ((me != 0)) || as_builder=(setpriv --reuid="$builder" --regid="$builder" --clear-groups)
+    ((me != 0)) || as_builder=(/usr/bin/setpriv --reuid="$builder" --regid="$builder" --clear-groups)
     command -v bwrap >/dev/null || die "the build is confined by bubblewrap, which is missing (Debian: bubblewrap)"
     check_repository
 

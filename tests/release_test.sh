@@ -3,9 +3,10 @@
 # the source tree itself, a directory of someone else's files (a relative one is the caller's, a
 # link leads where it points), its own directory with a stranger's file added or a mark that
 # lists a name it never writes, a directory that others can open (and so lock) or write, one
-# below a directory that others can write, a link anywhere on the way; a tree with uncommitted changes is no release, nor a
-# commit holding a symbolic link out of the tree; a rebuild takes only a well-formed version, no
-# key, no --dirty, and the sums as committed. Each refusal leaves everything as it was (but
+# below a directory that others can write, a link anywhere on the way; a tree with uncommitted
+# changes is no release (an edit that git is told to overlook among them), nor a commit holding a
+# symbolic link out of the tree, nor another user's checkout; an unknown option is named; a
+# rebuild takes only a well-formed version, no key, no --dirty, and the sums as committed. Each refusal leaves everything as it was (but
 # git's own index, which git status refreshes, and the times of directories).
 # As root, the directories of another user are tried too.
 # shellcheck source=tests/common.sh
@@ -127,5 +128,27 @@ refused "windows/README.txt is a symbolic link out of the tree (/etc/passwd)" ""
 [[ ! -e $work/new ]] || fail "a refused release left $work/new"
 git -C "$clone" reset -q --hard HEAD~1
 
+# An edit that git is told to overlook is an edit all the same; so is any other.
+echo '.\" an edit that git overlooks' >>"$clone/csidl.1.in"
+git -C "$clone" update-index --assume-unchanged csidl.1.in
+refused "uncommitted changes to tracked files (csidl.1.in" "" "$work/new"
+git -C "$clone" update-index --no-assume-unchanged csidl.1.in
+git -C "$clone" checkout -q csidl.1.in
 echo change >>"$clone/README.md"
-refused "uncommitted changes to tracked files" "" "$work/new"
+refused "uncommitted changes to tracked files (README.md" "" "$work/new"
+git -C "$clone" checkout -q README.md
+
+# An option release.sh does not know is named, and nothing is done.
+status=0
+bash "$clone/release.sh" --frobnicate "$work/new" >"$work.out" 2>&1 || status=$?
+{ [[ $status -eq 2 ]] && grep -qF "unknown option --frobnicate" "$work.out" && [[ ! -e $work/new ]]; } ||
+    fail "release.sh --frobnicate: exit status $status: $(cat "$work.out")"
+# A checkout of another user's: theirs to release, named as theirs.
+if [[ $(id -u) -eq 0 ]]; then
+    git clone -q "$clone" "$work/their_checkout"
+    chown -R 65534:65534 "$work/their_checkout"
+    status=0
+    bash "$work/their_checkout/release.sh" "$work/new" >"$work.out" 2>&1 || status=$?
+    { [[ $status -eq 1 ]] && grep -qF "$work/their_checkout belongs to another user (65534)" "$work.out"; } ||
+        fail "a checkout of another user's: exit status $status: $(cat "$work.out")"
+fi
