@@ -4,7 +4,8 @@
 # repository's .git, DIR by its name and through every descriptor that it inherits, the
 # release's own folder beside DIR, and /dev/shm; pushes a command into the releaser's terminal
 # (TIOCSTI); connects to a listener on 127.0.0.1; looks through /proc for release.sh and
-# appends a command to it; reads /etc/shadow; asks the releaser's gpg-agent; and, once packing
+# appends a command to it; reads /etc/shadow and the releaser's variables (in any process it
+# sees); asks the releaser's gpg-agent; and, once packing
 # begins, drops a package of its own into the build's output. The release runs on a terminal of
 # its own, as a releaser runs it:
 #   - as root, into a DIR that holds an earlier release: the dropped package stops the release,
@@ -153,6 +154,9 @@ attempt("pushed into the terminal", push_into_terminal)
 attempt("reached 127.0.0.1", reach_listener)
 attempt("rewrote release.sh", rewrite_release_script)
 attempt("asked the gpg-agent", ask_agent)
+for environ in glob.glob("/proc/[0-9]*/environ"):
+    attempt(f"read the releaser's variables in {environ}",
+            lambda: None if b"CSIDL_RELEASER_SECRET=" in open(environ, "rb").read() else int("no"))
 with open(sys.argv[1], "w") as report:
     report.write("".join(f"{line}\n" for line in found))
 if targets["drop"]:
@@ -182,7 +186,8 @@ release() {
     "${as_user[@]}" env HOME="$2/home" GNUPGHOME="$2/gnupg" gpg-connect-agent /bye >/dev/null 2>&1 ||
         fail "no gpg-agent for $1"
     (cd "$2/csidl" && "${as_user[@]}" env HOME="$2/home" GNUPGHOME="$2/gnupg" \
-        python3 "$TESTS_DIR/on_a_terminal.py" "$2/pushed" bash release.sh "$2/out") >"$2/log" 2>&1
+        CSIDL_RELEASER_SECRET="$token" python3 "$TESTS_DIR/on_a_terminal.py" "$2/pushed" bash release.sh "$2/out") \
+        >"$2/log" 2>&1
 }
 # nothing_escaped USER-DIR SCRIPT-SUM: no trace of the escapes outside the build's tree.
 nothing_escaped() {

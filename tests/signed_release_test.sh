@@ -225,8 +225,8 @@ wineserver -k || true
 [[ $(grep -c '^CSIDL_' report) -eq 57 ]] || fail "the signed csidl.exe printed $(grep -c '^CSIDL_' report) rows"
 
 # A signature that does not hold stops the release, which leaves no DIR: a time stamp for other
-# bytes than the signature's, and one that is not of now (an authority a day behind, whose own
-# certificate was valid then).
+# bytes than the signature's, and one that is not of now (an authority a day behind; its own
+# certificate and the releaser's were valid then).
 stop_authority() { kill "$authority"; wait "$authority" 2>/dev/null || true; authority=''; }
 stop_authority
 python3 "$TESTS_DIR/time_stamp_authority.py" "$work/authority/ts.cnf" "$work/authority/other-port" other-data &
@@ -243,10 +243,12 @@ mkdir "$work/behind"
     echo 01 >serial
     sed "s|$work/authority|$PWD|" "$work/authority/ts.cnf" >ts.cnf
 )
+faketime -f -3d openssl req -x509 -newkey rsa:2048 -nodes -keyout keys/older-key.pem -out keys/older.pem \
+    -days 10 -subj /CN=csidl-test 2>/dev/null
 faketime -f -1d python3 "$TESTS_DIR/time_stamp_authority.py" "$work/behind/ts.cnf" "$work/behind/port" &
 authority=$!
 while [[ ! -s $work/behind/port ]]; do sleep 0.1; done
-CSIDL_AUTHENTICODE_PASSWORD_FILE=$work/keys/password refused "is not of now" --maintainer "$maintainer" "${authenticode[@]}" \
+refused "is not of now" --maintainer "$maintainer" --authenticode "$work/keys/older.pem" "$work/keys/older-key.pem" \
     --timestamp "http://127.0.0.1:$(cat "$work/behind/port")" --timestamp-ca "$work/behind/cert.pem" "$work/behind.out"
 stop_authority
 [[ ! -e $work/other && ! -e $work/behind.out ]] || fail "a release whose time stamp did not hold left its DIR"
