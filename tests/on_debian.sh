@@ -6,8 +6,9 @@
 # without git and with the sources of HEAD only (git archive), as from a source archive. The
 # README's line of what the run command needs (apt-get update and install) runs first, as the
 # page writes it; on Debian 11, the test command's installer must stop before it changes
-# anything. Entered with chroot, with
-# /proc, /dev, /dev/pts and a private /dev/shm mounted. After the run command, the report it
+# anything. Entered as the root of a mount namespace (pivot_root, not chroot, so that a release's
+# sandbox can make its user namespace there), with /proc, /dev, /dev/pts and a private /dev/shm
+# mounted. After the run command, the report it
 # built must be 57 lines in table order.
 #
 # The host is out of reach: the system is made and entered in a mount namespace and a PID
@@ -40,7 +41,7 @@ readonly run_mark=csidl-on-debian.pid  # in a run's directory: the process that 
 
 usage() { echo "usage: $0 RELEASE [all|run|run-without-git|distribution] | $0 RELEASE downloads DIR | $0 clean" >&2; exit 2; }
 if [[ $(id -u) -ne 0 ]]; then
-    echo "$0 needs root: it makes a Debian system and enters it with chroot." >&2
+    echo "$0 needs root: it makes a Debian system and enters it." >&2
     exit 1
 fi
 
@@ -154,13 +155,23 @@ if [[ ${1:-} == --inside ]]; then
         mount "$@" "$target"
         mounted+=("$target")
     }
+    # The system's root a mount of its own, so that each command can make it the root of a mount
+    # namespace (pivot_root): a process shut in by chroot may make no user namespace, which a
+    # release's sandbox needs.
+    mount --bind "$root" "$root"
+    mounted+=("$root")
     mount_in /proc -t proc proc
     mount_in /dev --bind /dev
     mount_in /dev/pts --bind /dev/pts
     mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 
+    # in_debian COMMAND: COMMAND in the system, entered as its root in a mount namespace of the
+    # command's own, the run's own root (this machine's) taken away there.
     in_debian() {
-        run chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
+        # shellcheck disable=SC2016 # the arguments of the shell that it runs
+        run unshare --mount --propagation private /bin/sh -c \
+            'cd "$1" && pivot_root . mnt && cd / && umount -l /mnt && shift && exec "$@"' enter "$root" \
+            /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             bash -euo pipefail -c "cd /root/csidl && $1"
     }

@@ -23,12 +23,17 @@ mounted_below_runs() {
         [[ $point != "$runs"/* ]] || printf '%s\n' "$point"
     done </proc/self/mountinfo
 }
-# Processes whose root or working directory lies below the runs' directory.
+# Processes whose root or working directory lies below the runs' directory: by its path, or, for
+# a process whose root is a run's system made the root of its mount namespace, by the directory
+# itself (its device and inode).
 processes_in_runs() {
-    local process
+    local process roots
+    roots=$(find "$runs" -mindepth 2 -maxdepth 2 -name root -type d -printf '%D:%i\n' 2>/dev/null)
     for process in /proc/[0-9]*; do
-        [[ $(readlink "$process/root" 2>/dev/null) != "$runs"/* &&
-            $(readlink "$process/cwd" 2>/dev/null) != "$runs"/* ]] || echo "${process#/proc/}"
+        if [[ $(readlink "$process/root" 2>/dev/null) == "$runs"/* || $(readlink "$process/cwd" 2>/dev/null) == "$runs"/* ]] ||
+            { [[ -n $roots ]] && grep -qxF -- "$(stat -L -c '%d:%i' "$process/root" 2>/dev/null)" <<<"$roots"; }; then
+            echo "${process#/proc/}"
+        fi
     done
 }
 # wait_for SECONDS CONDITION...: until CONDITION holds, for at most SECONDS.
