@@ -87,14 +87,21 @@ status=0
 builds() { find /var/tmp -maxdepth 1 -name 'csidl-build.*' | sort; }
 leftovers() { comm -13 <(echo "$1") <(builds); }
 running() {  # the processes of a build, in its sandbox or out of it
-    grep -laF /release_build.sh /proc/[0-9]*/cmdline 2>/dev/null | while read -r file; do tr '\0' ' ' <"$file"; echo; done
+    local file
+    for file in $(grep -laF /release_build.sh /proc/[0-9]*/cmdline 2>/dev/null); do
+        tr '\0' ' ' <"$file" 2>/dev/null && echo
+    done
+    return 0
 }
 for signal in HUP TERM; do
     earlier=$(builds)
     # shellcheck disable=SC2016 # the arguments of the shell that it runs
     setsid bash -c 'cd "$1" && exec bash release.sh "$2"' bash "$clone" "$shared/$signal" >"$work/$signal.log" 2>&1 &
     releaser=$!
-    until compgen -G "/var/tmp/csidl-build.*/work/csidl/build/*/CMakeCache.txt" >/dev/null; do sleep 0.1; done
+    until build=$(leftovers "$earlier") && [[ -n $build ]] && compgen -G "$build/work/csidl/build/*/CMakeCache.txt" >/dev/null; do
+        kill -0 "$releaser" 2>/dev/null || fail "release.sh ended before its build began: $(cat "$work/$signal.log")"
+        sleep 0.1
+    done
     if [[ $signal == HUP ]]; then kill -HUP -- "-$releaser"; else kill -TERM "$releaser"; fi
     status=0
     wait "$releaser" || status=$?
