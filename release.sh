@@ -255,6 +255,7 @@ check_old_release() {
 }
 
 # A failure or a signal leaves DIR as it was: what release.sh made goes, and only that.
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
     local status=$? i
     trap - EXIT HUP INT TERM
@@ -383,7 +384,7 @@ sandbox() {
         --setenv GIT_CONFIG_GLOBAL /dev/null "${view[@]}" --bind "$work" /build \
         --ro-bind "$build_dir/release_build.sh" /release_build.sh --chdir /build/csidl >"$build_dir/options"
     (
-        for fd in /proc/$BASHPID/fd/*; do
+        for fd in "/proc/$BASHPID/fd/"*; do
             fd=${fd##*/}
             ((fd <= 2)) || eval "exec $fd>&-"
         done
@@ -438,8 +439,9 @@ sign_exe() {
             die "signing csidl.exe failed (osslsigncode): $(grep -iv 'pass' "$private/signing.log" | tail -n 3)"
         local -a verifying=(/usr/bin/osslsigncode verify -CAfile "$authenticode_cert" -in "$private/signed.exe")
         [[ -z $timestamp ]] || verifying+=(-TSA-CAfile "$timestamp_ca")
-        "${verifying[@]}" >"$private/verify.log" 2>&1 && grep -qx 'Signature verification: ok' "$private/verify.log" ||
+        if ! "${verifying[@]}" >"$private/verify.log" 2>&1 || ! grep -qx 'Signature verification: ok' "$private/verify.log"; then
             die "csidl.exe's signature does not verify (osslsigncode verify): $(grep -i 'fail\|error' "$private/verify.log" | head -n 3)"
+        fi
         if [[ -n $timestamp ]]; then
             # The authority's token covers this signature and leads to the authority's certificate,
             # and it was made now: osslsigncode asks with a nonce but does not hold the reply to it,
@@ -508,8 +510,8 @@ sum_and_sign() {
     [[ -z $gpg_passphrase_file ]] || signing+=(--pinentry-mode loopback --passphrase-file "$gpg_passphrase_file")
     "${signing[@]}" --output SHA256SUMS.asc SHA256SUMS 2>"$private/gpg.log" ||
         die "signing SHA256SUMS failed (gpg): $(grep -v '^gpg: using \|passphrase' "$private/gpg.log" | tail -n 3)"
-    /usr/bin/gpg --batch --export -- "$gpg_key" >"$private/releaser.gpg" 2>/dev/null && [[ -s $private/releaser.gpg ]] ||
-        die "gpg has no public key $(printf '%q' "$gpg_key") to check the signature with"
+    /usr/bin/gpg --batch --export -- "$gpg_key" >"$private/releaser.gpg" 2>/dev/null || true
+    [[ -s $private/releaser.gpg ]] || die "gpg has no public key $(printf '%q' "$gpg_key") to check the signature with"
     mkdir -m 700 "$private/gpgv"
     /usr/bin/gpgv --homedir "$private/gpgv" --keyring "$private/releaser.gpg" SHA256SUMS.asc SHA256SUMS \
         >"$private/gpgv.log" 2>&1 ||

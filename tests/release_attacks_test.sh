@@ -88,9 +88,9 @@ builds() { find /var/tmp -maxdepth 1 -name 'csidl-build.*' | sort; }
 leftovers() { comm -13 <(echo "$1") <(builds); }
 running() {  # the processes of a build, in its sandbox or out of it
     local file
-    for file in $(grep -laF /release_build.sh /proc/[0-9]*/cmdline 2>/dev/null); do
-        tr '\0' ' ' <"$file" 2>/dev/null && echo
-    done
+    while read -r file; do
+        tr '\0' ' ' 2>/dev/null <"$file" && echo
+    done < <(grep -laE '/release_build[.]sh' /proc/[0-9]*/cmdline 2>/dev/null)  # not grep's own
     return 0
 }
 for signal in HUP TERM; do
@@ -178,7 +178,7 @@ for first in other releaser; do
     attacker=''
     [[ -z $(ls -A "$work/other/mine") ]] || fail "a release landed in the other user's folder: $(ls -A "$work/other/mine")"
     if [[ $first == other ]]; then
-        { [[ $status -eq 1 ]] && grep -qF "$shared/R was made by another while release.sh looked" "$work/parents.log"; } ||
+        { [[ $status -eq 1 ]] && grep -qF "$shared/R belongs to another user (65534)" "$work/parents.log"; } ||
             fail "DIR's parent made by another user was taken (status $status): $(cat "$work/parents.log")"
     else
         [[ $status -eq 0 ]] || fail "the release failed: $(cat "$work/parents.log")"
