@@ -22,8 +22,8 @@ for suite in native native-asan fuzz windows-x86; do
     echo "== The $suite suite: configure, build, test"
     took "The $suite suite" cmake --workflow --preset "$suite"
 done
-echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, signed and rebuilt, attacked, the pages' commands"
-for test in reproducible release_sources rebuild signed_release release_attacks pages_commands; do
+echo "== Releases: built twice and compared, the commit's sources only, 1.1.0 rebuilt, signed and rebuilt, attacked, escaped from, the pages' commands"
+for test in reproducible release_sources rebuild signed_release release_attacks release_escapes pages_commands; do
     took "tests/${test}_test.sh" bash "tests/${test}_test.sh"
 done
 echo "Every suite passed."
