@@ -51,9 +51,9 @@ void build_base_dirs(account_snapshot &out, const account_environment &environme
                      std::string_view database_home);
 
 // ... then the user directories, from `file`, the bytes of config_home/user-dirs.dirs (empty
-// where there is none): each is the folder of its last well-formed line, or its default where no
-// line names it. Where the file exists but could not be read whole (`file_read` false), every one
-// is unknown (empty), as the folders it names are.
+// where there is none): each is the folder of the last line that names it (empty where that line
+// cannot be read), or its default where no line names it. Where the file exists but could not be
+// read whole (`file_read` false), every one is unknown (empty), as the folders it names are.
 void build_user_dirs(account_snapshot &out, std::string_view file, bool file_read);
 
 #endif

@@ -141,10 +141,13 @@ bool unquote(std::string_view s, decoded_value &value)
     return false;  // no closing quote
 }
 
-// The folder that the value part of a line names, where `value` follows `XDG_<name>_DIR="`: false
-// for a line not of the form; otherwise `out` is the folder, or empty where none can be built.
+// The folder that the value part of a line names, where `value` follows `XDG_<name>_DIR=`: false
+// for a value not of the form; otherwise `out` is the folder, or empty where none can be built.
 bool parse_value(path_buffer &out, std::string_view value, std::string_view home)
 {
+    if (!consume(value, "\"")) {
+        return false;
+    }
     std::string_view base = "/";
     if (consume(value, "$HOME")) {
         if (value.empty() || (value.front() != '/' && value.front() != '"')) {
@@ -164,25 +167,26 @@ bool parse_value(path_buffer &out, std::string_view value, std::string_view home
     return true;
 }
 
-// The <name> of a line that starts `XDG_<name>_DIR="`, with `line` moved past the quote; false
-// for a line of any other form.
+// The <name> of a line that starts `XDG_<name>_DIR=`, with `line` moved past the `=`; false for a
+// line of any other form.
 bool key_name(std::string_view &line, std::string_view &name)
 {
     if (!consume(line, "XDG_")) {
         return false;
     }
+    const std::size_t size = line.size();
     std::string_view key = next_field(line, '=');
     constexpr std::string_view suffix = "_DIR";
-    if (!ends_with(key, suffix) || !consume(line, "\"")) {
-        return false;
+    if (key.size() == size || !ends_with(key, suffix)) {
+        return false;  // no `=`, or another variable
     }
     key.remove_suffix(suffix.size());
     name = key;
     return true;
 }
 
-// The request that `line` starts as a line for, `XDG_<name>_DIR="`, with `line` moved past the
-// quote; null for a line of any other form or another name. The names are distinct.
+// The request that `line` names, `XDG_<name>_DIR=` after blanks, with `line` moved past the `=`;
+// null for a line of any other form or another name. The names are distinct.
 user_dir_request *request_named(user_dir_request *requests, std::size_t count,
                                 std::string_view &line)
 {
@@ -215,10 +219,16 @@ void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_v
     while (!file.empty()) {
         std::string_view line = next_line(file);
         user_dir_request *request = request_named(requests, count, line);
-        // Only a line that names a requested folder is searched for a NUL byte.
-        if (request != nullptr && line.find('\0') == std::string_view::npos &&
-            parse_value(*request->folder, line, home)) {
-            request->found = true;
+        if (request == nullptr) {
+            continue;
+        }
+        // A line that names a folder says that the user set it, read or not: where it cannot be
+        // read, the default is not the user's folder either, and the row is empty. Only such a
+        // line is searched for a NUL byte.
+        request->found = true;
+        if (line.find('\0') != std::string_view::npos ||
+            !parse_value(*request->folder, line, home)) {
+            request->folder->clear();
         }
     }
 }

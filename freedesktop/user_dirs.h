@@ -18,15 +18,17 @@ struct user_dir_request {
 // Sets every request to not found, with an empty folder: what a file without lines gives.
 void begin_user_dirs(user_dir_request *requests, std::size_t count);
 
-// Reads `file`, the whole of a user-dirs.dirs: for each request, the last well-formed
-// `XDG_<name>_DIR="VALUE"` line for its name decides. Such a line sets `found`, and its folder
-// is the one the line names, or empty where none can be built (longer than PATH_MAX - 1 bytes,
-// or "$HOME" while `home` is empty). The requests' names are distinct.
+// Reads `file`, the whole of a user-dirs.dirs: for each request, the last line that names it,
+// `XDG_<name>_DIR=` after blanks, decides. Such a line sets `found`, and its folder is the one
+// that the line's `"VALUE"` names, or empty where the line cannot be read or no folder can be
+// built (longer than PATH_MAX - 1 bytes, or "$HOME" while `home` is empty). The requests' names
+// are distinct.
 //
 // VALUE is "$HOME", "$HOME/" and a path below `home`, or an absolute path; inside the quotes a
-// backslash escapes $ ` " and \ as in the shell. Lines of any other form, lines holding a NUL
-// byte, and values with an unescaped $ or ` (an expansion) are ignored. A line ends at LF or
-// CR LF; the last may have no end. Reads nothing but its arguments.
+// backslash escapes $ ` " and \ as in the shell. A line that names a request but holds a NUL
+// byte, a value of another form, an unescaped $ or ` (an expansion), or anything after the
+// closing quote but blanks and a comment, cannot be read. Lines that name no request are
+// ignored. A line ends at LF or CR LF; the last may have no end. Reads nothing but its arguments.
 void find_user_dirs(user_dir_request *requests, std::size_t count, std::string_view file,
                     std::string_view home);
 

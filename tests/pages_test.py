@@ -115,7 +115,16 @@ RULES = [
     ("README.md", "Any other `$` is itself, as to the shell: `\"$HOME/pub$\"` names `~/pub$`.",
      {}, 'XDG_PUBLICSHARE_DIR="$HOME/pub$"\n', "CSIDL_COMMON_DOCUMENTS", "HOME/pub$"),
     ("README.md", "a `$` before a name, a digit, `{`, `(` or a special parameter, such as "
-                  "`$USER`", {}, 'XDG_MUSIC_DIR="$HOME/$USER"\n', "CSIDL_MYMUSIC", "HOME"),
+                  "`$USER`", {}, 'XDG_MUSIC_DIR="$HOME/$USER"\n', "CSIDL_MYMUSIC", ""),
+    ("README.md", "(comments, blank lines, other variables) are ignored", {},
+     '#XDG_MUSIC_DIR="/no"\n\nXDG_MUSIC_DIRS="/no"\n', "CSIDL_MYMUSIC", "HOME"),
+    ("README.md", "A line that names a folder but cannot be read empties its row, never the "
+                  "default", {}, 'XDG_MUSIC_DIR="/yes"\nXDG_MUSIC_DIR=/no\n', "CSIDL_MYMUSIC", ""),
+    ("README.md", "(`XDG_DESKTOP_DIR=\"$HOME/My \"Desk\"\"`, which the shell reads as `~/My Desk` and "
+                  "GLib as `~/My \"Desk\"`)", {}, 'XDG_DESKTOP_DIR="$HOME/My "Desk""\n',
+     "CSIDL_DESKTOP", ""),
+    ("csidl.1.in", "A line that names a folder but cannot be read empties its row, never the "
+                   "default", {}, 'XDG_PICTURES_DIR="$HOME/x\\\\"y"\n', "CSIDL_MYPICTURES", ""),
     ("README.md", "Without such a line the answer is `~/Desktop` for DESKTOP and `~` for the "
                   "others", {}, "", "CSIDL_DESKTOP", "HOME/Desktop"),
 ]

@@ -1,8 +1,12 @@
 // The rules of a user-dirs.dirs line, applied one line at a time, as plainly as they are stated:
 //
 // - Lines end at LF; a CR right before the LF belongs to the line end.
-// - The line may start with blanks (spaces, tabs), then reads XDG_<name>_DIR=" exactly.
-// - The value is $HOME alone, $HOME/ and a path below the home, or an absolute path. Escaped,
+// - A line names the folder when it may start with blanks (spaces, tabs), then reads
+//   XDG_<name>_DIR= exactly. Other lines say nothing of it.
+// - The last line that names the folder decides: the folder its value gives, or none (empty)
+//   where the line cannot be read, as the rules below have it.
+// - The value starts with a double quote, then is $HOME alone, $HOME/ and a path below the home, or
+// an absolute path. Escaped,
 //   "\$HOME" is literal text and so relative.
 // - Inside the quotes a backslash before $ ` " or \ stands for that byte; any other backslash is
 //   itself. An unescaped ` is a command's expansion, and so is an unescaped $ before a letter, a
@@ -13,7 +17,6 @@
 // - A NUL byte anywhere makes the line unusable.
 // - The folder is the base (the home, or "/") and the value joined with one slash, without
 //   trailing slashes, of any length; where the base is not absolute there is none.
-// - The last line of this form decides, whatever its folder.
 #include "reference_user_dirs.h"
 
 #include <cctype>
@@ -44,21 +47,28 @@ std::string joined(std::string base, std::string rest)
     return path;
 }
 
-std::optional<std::string> parse_line(const std::string &line, const std::string &name,
-                                      const std::string &home)
+// Where the value starts in a line that names the folder, or nothing for another line.
+std::optional<std::size_t> value_start(const std::string &line, const std::string &name)
 {
-    if (line.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
     std::size_t i = 0;
     while (i < line.size() && is_blank(line[i])) {
         ++i;
     }
-    const std::string key = "XDG_" + name + "_DIR=\"";
+    const std::string key = "XDG_" + name + "_DIR=";
     if (line.compare(i, key.size(), key) != 0) {
         return std::nullopt;
     }
-    i += key.size();
+    return i + key.size();
+}
+
+// The folder of a line that names it from `i` on, or nothing where the line cannot be read.
+std::optional<std::string> parse_value(const std::string &line, std::size_t i,
+                                       const std::string &home)
+{
+    if (line.find('\0') != std::string::npos || i == line.size() || line[i] != '"') {
+        return std::nullopt;
+    }
+    ++i;
 
     std::string base = "/";
     if (line.compare(i, 5, "$HOME") == 0) {
@@ -118,10 +128,9 @@ std::optional<std::string> reference_user_dir(const std::string &file, const std
         } else if (end > start && file[end - 1] == '\r') {
             --line_end;
         }
-        const std::optional<std::string> candidate =
-            parse_line(file.substr(start, line_end - start), name, home);
-        if (candidate) {
-            folder = candidate;
+        const std::string line = file.substr(start, line_end - start);
+        if (const std::optional<std::size_t> value = value_start(line, name)) {
+            folder = parse_value(line, *value, home).value_or("");
         }
         start = end + 1;
     }

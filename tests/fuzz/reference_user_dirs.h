@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-// The folder of the last well-formed `XDG_<name>_DIR="VALUE"` line of `file`, of any length, or
-// empty where that line's base is not absolute; none without such a line.
+// The folder of the last line of `file` that names it, `XDG_<name>_DIR=`, of any length, or empty
+// where that line cannot be read or its base is not absolute; none without such a line.
 std::optional<std::string> reference_user_dir(const std::string &file, const std::string &name,
                                               const std::string &home);
 
