@@ -15,15 +15,39 @@ extern char **environ;
 
 namespace {
 
+// Whether an entry of the user database is a user's: not one of the old NIS compat lines (`+`,
+// `+name`, `-name`), which musl reads from /etc/passwd as entries of uid 0, and not one without a
+// name, which glibc takes.
+bool is_users(const passwd &entry)
+{
+    return entry.pw_name != nullptr && entry.pw_name[0] != '\0' && entry.pw_name[0] != '+' &&
+           entry.pw_name[0] != '-';
+}
+
 // The user database's home for the real user id, copied into `out`; empty when there is none.
-// A fixed buffer: an entry that does not fit in it leaves the home unknown.
+// A fixed buffer: an entry that does not fit in it leaves the home unknown. Where the C library
+// answers with an entry that is not a user's, the first entry of the id that is one is taken, as
+// glibc's own reading of the file finds it.
 std::string_view database_home(path_buffer &out)
 {
     static char s_records[16384];  // static, as every large buffer: a small stack suffices
+    const uid_t uid = getuid();
     passwd entry{};
     passwd *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, s_records, sizeof s_records, &found) != 0 ||
-        found == nullptr || entry.pw_dir == nullptr || !join_path(out, entry.pw_dir, {})) {
+    if (getpwuid_r(uid, &entry, s_records, sizeof s_records, &found) != 0 || found == nullptr) {
+        return {};
+    }
+    if (!is_users(*found)) {
+        setpwent();
+        do {
+            found = getpwent();  // NOLINT(concurrency-mt-unsafe): one thread
+        } while (found != nullptr && (found->pw_uid != uid || !is_users(*found)));
+        const bool joined =
+            found != nullptr && found->pw_dir != nullptr && join_path(out, found->pw_dir, {});
+        endpwent();
+        return joined ? out.view() : std::string_view();
+    }
+    if (found->pw_dir == nullptr || !join_path(out, found->pw_dir, {})) {
         return {};
     }
     return out.view();

@@ -63,6 +63,21 @@ no_user_database_entry)
     run_as_user "$uid"
     expect_lines=("CSIDL_PROFILE: ")
     ;;
+passwd_not_a_users)
+    # HOME unset, and an /etc/passwd (bound over the system's in a mount namespace of the run's
+    # own, where the user is uid 0) whose first entries of uid 0 are not a user's: the old NIS
+    # compat lines, which musl reads as uid 0, an entry without a name, which glibc takes, and one
+    # whose uid is no number. The home is the first user's entry's.
+    environment=()
+    printf '%s\n' '+:::::/nis/home:' '+::::::' '+root:x:0:0::/plus-root:/bin/sh' '-eve:::::/minus:' \
+        ':x:0:0::/no-name:/bin/sh' 'bob:x:abc:0::/no-number:/bin/sh' "root:x:0:0:root:$ROOT/home:/bin/sh" \
+        >"$WORK/passwd"
+    namespace=(--mount --propagation private)
+    [[ $(id -u) -eq 0 ]] || namespace=(--user --map-root-user "${namespace[@]}")
+    # shellcheck disable=SC2016 # the inner shell's "$0" and "$@"
+    RUN_AS=(unshare "${namespace[@]}" sh -c 'mount --bind "$0" /etc/passwd && exec "$@"' "$WORK/passwd")
+    expect_lines=("CSIDL_PROFILE: $ROOT/home")
+    ;;
 home_newline) environment=("HOME=$ROOT/home"$'\n'"CSIDL_SYSTEM: /evil") expect_lines=("CSIDL_PROFILE: ") ;;
 home_carriage_return)
     # A home that no row can show still holds the account's user-dirs.dirs.
@@ -179,7 +194,8 @@ esac
 run_csidl "$csidl" "${environment[@]}"
 check_report
 for line in "${expect_lines[@]}"; do
-    grep -qxF "$line" "$WORK/out" || fail "missing: $(printf '%q' "$line")"
+    grep -qxF "$line" "$WORK/out" ||
+        fail "$2: want $(printf '%q' "$line"), got $(printf '%q' "$(grep -F "${line%%: *}: " "$WORK/out" | head -n 1)")"
 done
 if [[ $2 == fifo_writer_waits ]]; then
     sleep 0.5  # a writer let through would have written and gone by now
