@@ -34,7 +34,8 @@ template <std::size_t size> long one_line_length(const char (&path)[size])
 // bidirectional overrides and isolates (U+202A to U+202E, U+2066 to U+2069), which turn the rest
 // of a terminal's line around; nor any of these, or a control byte, in an overlong form
 // (C0 85, E0 82 85). Bytes that are no UTF-8 sequence are a path's own and stay: 0x85 alone is no
-// NEL. The Windows report's ANSI bytes are not UTF-8, and are not held to this.
+// NEL, and 0xF8 to 0xFF lead no sequence. The Windows report's ANSI bytes are not UTF-8, and are
+// not held to this.
 inline bool is_printable(std::string_view path)
 {
     const auto *byte = reinterpret_cast<const unsigned char *>(path.data());
@@ -47,8 +48,13 @@ inline bool is_printable(std::string_view path)
         if (is_control(static_cast<char>(*byte))) {
             return false;
         }
-        // The character that a UTF-8 sequence starting here encodes, in whatever form.
-        const std::size_t size = *byte >= 0xf0 ? 4 : *byte >= 0xe0 ? 3 : *byte >= 0xc0 ? 2 : 1;
+        // The character that a UTF-8 sequence starting here encodes, in whatever form; 0xF8 to
+        // 0xFF start none.
+        const std::size_t size = *byte >= 0xf8   ? 1
+                                 : *byte >= 0xf0 ? 4
+                                 : *byte >= 0xe0 ? 3
+                                 : *byte >= 0xc0 ? 2
+                                                 : 1;
         unsigned long character = *byte & (0x7fU >> size);
         std::size_t i = 1;
         for (; i < size && byte + i != end && (byte[i] & 0xc0U) == 0x80; ++i) {

@@ -195,6 +195,20 @@ const account_case s_cases[] = {
       {CSIDL_MYPICTURES, "/p\xc0\x41"},        // no continuation: a raw byte and an A
       {CSIDL_COMMON_DOCUMENTS, "/s\xe0\x82"},  // cut at the path's end
       {CSIDL_TEMPLATES, "/t\xc3\x85"}}},       // U+00C5
+    {"the bounds of the ranges, and bytes that start no sequence",
+     {"/home/\xc1\x81"},  // an overlong A: no control
+     "",
+     "XDG_DOCUMENTS_DIR=\"/d\xe2\x81\xa6\"\nXDG_MUSIC_DIR=\"/m\xe2\x81\xa5\"\n"
+     "XDG_VIDEOS_DIR=\"/v\xe2\x80\xaa\"\nXDG_PICTURES_DIR=\"/p\xf8\x80\x80\x80\x8a\"\n"
+     "XDG_PUBLICSHARE_DIR=\"/s\xff\xfe\x80\x8a\"\nXDG_TEMPLATES_DIR=\"/t\xe2\x80\xa7\"\n",
+     {{CSIDL_PROFILE, "/home/\xc1\x81"},
+      {CSIDL_APPDATA, "/home/\xc1\x81/.config"},
+      {CSIDL_PERSONAL, ""},                            // U+2066, the first isolate
+      {CSIDL_MYMUSIC, "/m\xe2\x81\xa5"},               // U+2065, before it
+      {CSIDL_MYVIDEO, ""},                             // U+202A, the first override
+      {CSIDL_MYPICTURES, "/p\xf8\x80\x80\x80\x8a"},    // 0xF8 leads no sequence
+      {CSIDL_COMMON_DOCUMENTS, "/s\xff\xfe\x80\x8a"},  // nor do 0xFF and 0xFE
+      {CSIDL_TEMPLATES, "/t\xe2\x80\xa7"}}},           // U+2027, before the separators
 };
 
 void PrintTo(const account_case &c, std::ostream *os) { *os << c.what; }
