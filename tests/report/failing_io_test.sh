@@ -135,5 +135,37 @@ log_opens)
         done
     done
     ;;
+fstat_fails)
+    # A look at the opened file that fails (every fstat after the first): the file is there, but
+    # a descriptor that was not looked at is never read from. Its folders are unknown.
+    run_csidl "$csidl" "${environment[@]}"
+    expect "CSIDL_PERSONAL: " "CSIDL_MYMUSIC: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home"
+    ;;
+deleted)
+    # Without /proc, the file removed between the look at it and the open: there is no file
+    # then, and the rows are the defaults, as for a file that never was.
+    run_csidl "$csidl" "${environment[@]/%=deleted/=deleted,no_proc}"
+    expect "CSIDL_PERSONAL: $ROOT/home" "CSIDL_MYMUSIC: $ROOT/home" "CSIDL_DESKTOP: $ROOT/home/Desktop"
+    ;;
+grows_after_end)
+    # Another writer appends 70,000 bytes right after the read that found the file's end: what
+    # was read is the whole file as it was when looked at, and its folders are read.
+    ln -s "$config/user-dirs.dirs" "$WORK/file"
+    run_csidl "$csidl" "${environment[@]}"
+    expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_MYMUSIC: $ROOT/home/Music"
+    (($(stat -c %s "$config/user-dirs.dirs") > 70000)) || fail "the file did not grow"
+    ;;
+full_pipe | poll_fails)
+    # Standard output full at the first write: csidl waits for it and writes the whole report;
+    # where that wait fails, the failure is named, and the exit status is 1.
+    run_csidl "$csidl" "${environment[@]/%=poll_fails/=full_pipe,poll_fails}"
+    if [[ $3 == full_pipe ]]; then
+        expect "CSIDL_PERSONAL: $ROOT/home/Docs" "CSIDL_COMPUTERSNEARME: "
+    else
+        [[ $STATUS -eq 1 ]] || fail "exit status $STATUS, not 1"
+        expected="csidl: cannot write the report: Cannot allocate memory"
+        [[ $(cat "$WORK/err") == "$expected" ]] || fail "standard error: $(cat "$WORK/err"), not $expected"
+    fi
+    ;;
 *) fail "unknown case $3" ;;
 esac

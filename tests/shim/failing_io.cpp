@@ -23,12 +23,23 @@
 //   few_descriptors   at start, the process may hold 3 descriptors, so that no open succeeds
 //   log_opens         every open that reads writes the device and inode it opened, as
 //                     "DEVICE:INODE" a line, to CSIDL_FILE
+//   fstat_fails       every fstat after the first fails with EIO
+//   deleted           the first open that reads a file named user-dirs.dirs removes it first, as
+//                     another process may between the look at it and the open
+//   grows_after_end   the first read that finds a file's end appends 70,000 bytes to CSIDL_FILE
+//                     after it, as another writer may right then
+//   full_pipe         the first write to standard output finds it full (EAGAIN), as a
+//                     non-blocking pipe may be
+//   poll_fails        every poll fails with ENOMEM
+// As the C library's own, a read that a fortified build checks (__pread_chk) stops the process
+// where it asks for more bytes than its buffer holds.
 
 // This library defines the C library's own functions, which a build with _FORTIFY_SOURCE (a
 // distribution's) would otherwise declare as inline wrappers of their own.
 #undef _FORTIFY_SOURCE
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -73,6 +84,11 @@ ssize_t real_write(int fd, const void *data, std::size_t size)
     return syscall(SYS_write, fd, data, size);
 }
 
+int real_fstat(int fd, struct stat *status)
+{
+    return static_cast<int>(syscall(SYS_newfstatat, fd, "", status, AT_EMPTY_PATH));
+}
+
 int s_writes = 0;
 
 ssize_t failing_write(int fd, const void *data, std::size_t size)
@@ -81,6 +97,10 @@ ssize_t failing_write(int fd, const void *data, std::size_t size)
         return real_write(fd, data, size);
     }
     ++s_writes;
+    if (failing("full_pipe") && s_writes == 1) {
+        errno = EAGAIN;
+        return -1;
+    }
     if ((failing("first_write") || failing("two_errors")) && s_writes == 1) {
         const char *number = std::getenv("CSIDL_ERRNO");
         if (number == nullptr || std::strcmp(number, "kept") != 0) {
@@ -135,7 +155,18 @@ ssize_t failing_read(int fd, void *buffer, std::size_t size, off_t offset)
     if (failing("file_shrinks") && s_reads == 1 && truncate(named_file(), 40) != 0) {
         std::abort();
     }
-    return real_read(fd, buffer, size, offset);
+    const ssize_t n = real_read(fd, buffer, size, offset);
+    static bool s_grown = false;
+    if (failing("grows_after_end") && n == 0 && size > 0 && !s_grown) {
+        static const char s_more[70000] = {'#'};
+        const int writer = real_open(named_file(), O_WRONLY | O_APPEND, 0);
+        if (writer < 0 || real_write(writer, s_more, sizeof s_more) != sizeof s_more ||
+            close(writer) != 0) {
+            std::abort();
+        }
+        s_grown = true;
+    }
+    return n;
 }
 
 bool ends_in(const char *path, const char *name)
@@ -145,6 +176,7 @@ bool ends_in(const char *path, const char *name)
 }
 
 bool s_replaced = false;
+bool s_deleted = false;
 int s_renewed = 0;
 
 void replace(const char *path)
@@ -168,7 +200,7 @@ void log_open(int fd)
 {
     struct stat opened = {};
     char line[64];
-    const int length = fstat(fd, &opened) == 0
+    const int length = real_fstat(fd, &opened) == 0
                            ? std::snprintf(line, sizeof line, "%llu:%llu\n",
                                            static_cast<unsigned long long>(opened.st_dev),
                                            static_cast<unsigned long long>(opened.st_ino))
@@ -180,10 +212,38 @@ void log_open(int fd)
     }
 }
 
+int s_fstats = 0;
+
+int failing_fstat(int fd, struct stat *status)
+{
+    if (failing("fstat_fails") && ++s_fstats > 1) {
+        errno = EIO;
+        return -1;
+    }
+    return real_fstat(fd, status);
+}
+
+// A fortified read whose buffer is smaller than what it asks for, which the C library stops.
+void check_buffer(std::size_t size, std::size_t buffer_size)
+{
+    if (size > buffer_size) {
+        static const char s_said[] = "*** buffer overflow detected ***: a read past its buffer\n";
+        (void)real_write(STDERR_FILENO, s_said, sizeof s_said - 1);
+        std::abort();
+    }
+}
+
 int failing_open(const char *path, int flags, mode_t mode)
 {
     if (ends_in(path, "user-dirs.dirs") && ((flags & O_PATH) == 0 || !failing("no_proc"))) {
         replace(path);
+    }
+    if (failing("deleted") && !s_deleted && ends_in(path, "user-dirs.dirs") &&
+        (flags & O_PATH) == 0) {
+        if (unlink(path) != 0) {
+            std::abort();
+        }
+        s_deleted = true;
     }
     if (failing("no_proc") && std::strncmp(path, "/proc/self/fd/", 14) == 0) {
         errno = ENOENT;
@@ -229,16 +289,35 @@ ssize_t pread64(int fd, void *buffer, std::size_t size, off64_t offset)
     return failing_read(fd, buffer, size, offset);
 }
 
-ssize_t __pread_chk(int fd, void *buffer, std::size_t size, off_t offset,
-                    std::size_t /*buffer_size*/)
+ssize_t __pread_chk(int fd, void *buffer, std::size_t size, off_t offset, std::size_t buffer_size)
 {
+    check_buffer(size, buffer_size);
     return failing_read(fd, buffer, size, offset);
 }
 
 ssize_t __pread64_chk(int fd, void *buffer, std::size_t size, off64_t offset,
-                      std::size_t /*buffer_size*/)
+                      std::size_t buffer_size)
 {
+    check_buffer(size, buffer_size);
     return failing_read(fd, buffer, size, offset);
+}
+
+int fstat(int fd, struct stat *status) { return failing_fstat(fd, status); }
+
+int fstat64(int fd, struct stat64 *status)
+{
+    return failing_fstat(fd, reinterpret_cast<struct stat *>(status));
+}
+
+int poll(pollfd *fds, nfds_t count, int timeout)
+{
+    if (failing("poll_fails")) {
+        errno = ENOMEM;
+        return -1;
+    }
+    timespec wait = {timeout / 1000, (timeout % 1000) * 1000000L};
+    return static_cast<int>(
+        syscall(SYS_ppoll, fds, count, timeout < 0 ? nullptr : &wait, nullptr, 0));
 }
 
 int open(const char *path, int flags, ...)
