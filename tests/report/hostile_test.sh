@@ -165,6 +165,61 @@ proc_not_procfs)
     RUN_AS=(unshare "${namespace[@]}" sh -c "$fake" sh)
     expect_lines=("CSIDL_PERSONAL: $ROOT/home/Yours")
     ;;
+proc_not_procfs_same_inode)
+    # HOME on a tmpfs of its own, then a tmpfs over /proc, mounted after it and so of a larger
+    # device number, whose self/fd/N (each descriptor that the look may take) is a stranger's
+    # file of the same inode number and size as the user's: told apart by the device alone, the
+    # user's own file is read, by its name.
+    # shellcheck disable=SC2016 # the inner shell's own variables, and the file's $HOME
+    fake='set -e
+          mount -t tmpfs tmpfs "$0"
+          mkdir "$0/.config" && for n in 1 2 3 4 5 6 7 8 9 10 11 12; do : >"$0/.config/x$n"; done
+          echo "XDG_DOCUMENTS_DIR=\"\$HOME/Yours\"" >"$0/.config/user-dirs.dirs"
+          inode=$(stat -c %i "$0/.config/user-dirs.dirs")
+          mount -t tmpfs tmpfs /proc && mkdir -p /proc/self/fd
+          n=0
+          while :; do
+              : >/proc/self/fd/x$n
+              found=$(stat -c %i /proc/self/fd/x$n)
+              [ "$found" -le "$inode" ] || { echo "no inode $inode on the tmpfs" >&2; exit 3; }
+              [ "$found" -ne "$inode" ] || break
+              n=$((n + 1))
+          done
+          echo "XDG_DOCUMENTS_DIR=\"/srv/not-you\"" >/proc/self/fd/x$n
+          for fd in 3 4 5 6 7 8 9; do ln /proc/self/fd/x$n /proc/self/fd/$fd; done
+          exec "$@"'
+    namespace=(--mount --propagation private)
+    [[ $(id -u) -eq 0 ]] || namespace=(--user --map-root-user "${namespace[@]}")
+    RUN_AS=(unshare "${namespace[@]}" sh -c "$fake" "$ROOT/home")
+    expect_lines=("CSIDL_PERSONAL: $ROOT/home/Yours")
+    ;;
+one_descriptor_free)
+    # A process that may open one file more than its standard ones: the look at the file takes
+    # that one, and the open through /proc finds none left. The file is there but cannot be
+    # read, and its folders are unknown, never read by its name instead.
+    # shellcheck disable=SC2016 # $HOME is the file's own text
+    echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$config/user-dirs.dirs"
+    # shellcheck disable=SC2016 # the inner shell's own
+    RUN_AS=(bash -c 'for fd in /proc/$$/fd/*; do fd=${fd##*/}; ((fd <= 2)) || eval "exec $fd>&-"; done
+                     ulimit -n 4 && exec "$@"' bash)
+    expect_lines=("CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home")
+    ;;
+config_home_longest | config_home_beyond)
+    # A config home whose user-dirs.dirs has the longest name that a path may have (4,095
+    # bytes): it is read. One byte longer, the file cannot be named, and its folders are unknown.
+    name=/user-dirs.dirs
+    length=$((4095 - ${#name}))
+    [[ $2 == config_home_longest ]] || ((++length))
+    config=$ROOT/c
+    while ((${#config} < length - 201)); do config+=/$(printf 'c%.0s' {1..200}); done
+    config+=/$(printf 'd%.0s' $(seq 1 $((length - ${#config} - 1))))
+    ((${#config} == length)) || fail "the config home is ${#config} bytes, not $length"
+    mkdir -p "$config"
+    [[ $2 == config_home_beyond ]] || echo 'XDG_DOCUMENTS_DIR="/docs"' >"$config/user-dirs.dirs"
+    environment+=("XDG_CONFIG_HOME=$config")
+    expect_lines=("CSIDL_PERSONAL: /docs")
+    [[ $2 == config_home_longest ]] || expect_lines=("CSIDL_PERSONAL: " "CSIDL_DESKTOP: " "CSIDL_PROFILE: $ROOT/home")
+    ;;
 fifo_writer_waits)
     # A writer waiting at a FIFO is not let through: csidl never opens it.
     mkfifo "$config/user-dirs.dirs"
