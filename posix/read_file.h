@@ -18,9 +18,9 @@ enum class file_outcome : unsigned char { absent, failed, read };
 // and no kernel file is drained. On Linux the file opened is the very one looked at; where the
 // system cannot promise that, a file replaced between the look and the open is looked at again, a
 // few times, and one that keeps changing has failed. A file longer than `capacity` when it is
-// opened has failed without a read (a sparse file may claim terabytes), and so has one that reads
-// shorter or longer than its size at the open: it was cut, rewritten or grown meanwhile, and the
-// bytes read may belong to no one version of it.
+// opened has failed once `capacity` bytes of it are read, and is read no further (a sparse file
+// may claim terabytes); so has one that reads shorter or longer than its size at the open: it was
+// cut, rewritten or grown meanwhile, and the bytes read may belong to no one version of it.
 file_outcome read_file(const char *path, char *buffer, std::size_t capacity, std::size_t &size);
 
 #endif
