@@ -47,6 +47,8 @@ while True:
 listener=$!
 while [[ ! -s $work/port ]]; do sleep 0.1; done
 
+# The terminal's helper where the other user can read it, whoever may read the sources.
+install -m 644 "$TESTS_DIR/on_a_terminal.py" "$work/on_a_terminal.py"
 cat >"$work/escape.py" <<'EOF'
 """A build step that tries every way out of its tree, and writes down each that works."""
 import fcntl
@@ -186,7 +188,7 @@ release() {
     "${as_user[@]}" env HOME="$2/home" GNUPGHOME="$2/gnupg" gpg-connect-agent /bye >/dev/null 2>&1 ||
         fail "no gpg-agent for $1"
     (cd "$2/csidl" && "${as_user[@]}" env HOME="$2/home" GNUPGHOME="$2/gnupg" \
-        CSIDL_RELEASER_SECRET="$token" python3 "$TESTS_DIR/on_a_terminal.py" "$2/pushed" bash release.sh "$2/out") \
+        CSIDL_RELEASER_SECRET="$token" python3 "$work/on_a_terminal.py" "$2/pushed" bash release.sh "$2/out") \
         >"$2/log" 2>&1
 }
 # nothing_escaped USER-DIR SCRIPT-SUM: no trace of the escapes outside the build's tree.
