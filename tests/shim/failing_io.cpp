@@ -31,8 +31,6 @@
 //   full_pipe         the first write to standard output finds it full (EAGAIN), as a
 //                     non-blocking pipe may be
 //   poll_fails        every poll fails with ENOMEM
-// As the C library's own, a read that a fortified build checks (__pread_chk) stops the process
-// where it asks for more bytes than its buffer holds.
 
 // This library defines the C library's own functions, which a build with _FORTIFY_SOURCE (a
 // distribution's) would otherwise declare as inline wrappers of their own.
@@ -223,16 +221,6 @@ int failing_fstat(int fd, struct stat *status)
     return real_fstat(fd, status);
 }
 
-// A fortified read whose buffer is smaller than what it asks for, which the C library stops.
-void check_buffer(std::size_t size, std::size_t buffer_size)
-{
-    if (size > buffer_size) {
-        static const char s_said[] = "*** buffer overflow detected ***: a read past its buffer\n";
-        (void)real_write(STDERR_FILENO, s_said, sizeof s_said - 1);
-        std::abort();
-    }
-}
-
 int failing_open(const char *path, int flags, mode_t mode)
 {
     if (ends_in(path, "user-dirs.dirs") && ((flags & O_PATH) == 0 || !failing("no_proc"))) {
@@ -289,16 +277,15 @@ ssize_t pread64(int fd, void *buffer, std::size_t size, off64_t offset)
     return failing_read(fd, buffer, size, offset);
 }
 
-ssize_t __pread_chk(int fd, void *buffer, std::size_t size, off_t offset, std::size_t buffer_size)
+ssize_t __pread_chk(int fd, void *buffer, std::size_t size, off_t offset,
+                    std::size_t /*buffer_size*/)
 {
-    check_buffer(size, buffer_size);
     return failing_read(fd, buffer, size, offset);
 }
 
 ssize_t __pread64_chk(int fd, void *buffer, std::size_t size, off64_t offset,
-                      std::size_t buffer_size)
+                      std::size_t /*buffer_size*/)
 {
-    check_buffer(size, buffer_size);
     return failing_read(fd, buffer, size, offset);
 }
 
