@@ -106,14 +106,21 @@ static_hardening() {
         echo " Immediate binding: no"
     fi
 }
-# What the Windows program holds, read from its header and imports: the stack protector (MinGW's
-# libssp, linked, takes its canary from ADVAPI32), ASLR and DEP, and SHELL32 loaded at the
-# first lookup rather than by the loader, which would look beside the program first.
+# What the Windows program holds, read from its header, sections and imports: the stack
+# protector (its canary in the section .canary, read by the code's checks; an older release's,
+# MinGW's libssp, imported CryptGenRandom), ASLR and DEP, and SHELL32 loaded at the first lookup
+# rather than by the loader, which would look beside the program first.
 windows_hardening() {
-    local header
+    local header canary reads=0
     header=$(i686-w64-mingw32-objdump -p "$1")
     yes_if() { if grep -qE "$1" <<<"$header"; then echo yes; else echo no; fi; }
-    echo " Stack protected: $(yes_if 'CryptGenRandom$')"
+    canary=$(i686-w64-mingw32-objdump -h "$1" | awk '$2 == ".canary" { print $4 }')
+    [[ -z $canary ]] || reads=$(i686-w64-mingw32-objdump -d "$1" | grep -c "0x${canary#"${canary%%[!0]*}"}\b" || true)
+    if ((reads >= 4)); then
+        echo " Stack protected: yes (the canary in .canary, read in $reads places)"
+    else
+        echo " Stack protected: $(yes_if 'CryptGenRandom$')"
+    fi
     echo " Address space layout randomisation: $(yes_if '^[[:space:]]+DYNAMIC_BASE$')"
     echo " Data execution prevention: $(yes_if '^[[:space:]]+NX_COMPAT$')"
     if grep -qi 'DLL Name: SHELL32.dll' <<<"$header"; then

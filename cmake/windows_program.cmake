@@ -34,7 +34,8 @@ if(MSVC)
   target_link_libraries(csidl_windows_program INTERFACE shell32 delayimp)
   target_link_options(csidl_windows_program INTERFACE /DELAYLOAD:shell32.dll /DEPENDENTLOADFLAG:0x800)
 else()
-  target_sources(csidl_windows_program INTERFACE ${PROJECT_SOURCE_DIR}/windows/dll_search.cpp)
+  target_sources(csidl_windows_program INTERFACE ${PROJECT_SOURCE_DIR}/windows/dll_search.cpp
+                                                 ${PROJECT_SOURCE_DIR}/windows/stack_guard.cpp)
 endif()
 if(MSVC)
   # The manifest comes from csidl.rc alone, so the linker must not make one of its own.
@@ -52,10 +53,9 @@ else()
   # time stamp of its own and leave a COFF string table after the last section.
   target_link_options(csidl_windows_program INTERFACE -static -s -Wl,--fatal-warnings
                       -Wl,--no-insert-timestamp)
-  # The stack protector, linked statically (libssp): its canary comes from ADVAPI32, a system
-  # DLL, not from a DLL of MinGW's to ship.
+  # The stack protector, with a canary of the program's own (windows/stack_guard.cpp): libssp's
+  # loads DLLs before main, and is a constant where the crypto provider is missing.
   target_compile_options(csidl_windows_program INTERFACE -fstack-protector-strong)
-  target_link_options(csidl_windows_program INTERFACE -fstack-protector-strong)
   # OS and subsystem version 6.0. NO_SEH: GCC's i686 code unwinds with DWARF tables and
   # registers no frame-based SEH handler.
   target_link_options(csidl_windows_program INTERFACE

@@ -19,8 +19,9 @@ template <typename Function> Function function_of(FARPROC found)
 
 // Windows 8 and later, and Vista and 7 with KB2533623, search the system's folder alone. The
 // others lack SetDefaultDllDirectories (asked for by name: a missing import would stop the
-// program there): the current directory at least leaves their search, and SHELL32 itself is
-// named by its full path.
+// program there): the current directory leaves their search, SHELL32 itself is named by its full
+// path, and the DLLs that it loads in turn are looked for in its folder first
+// (LOAD_WITH_ALTERED_SEARCH_PATH), not in the program's.
 HMODULE load_shell32()
 {
     const auto set_default_dll_directories = function_of<set_default_dll_directories_function>(
@@ -36,7 +37,7 @@ HMODULE load_shell32()
         return nullptr;
     }
     lstrcpyW(path + size, L"\\shell32.dll");
-    return LoadLibraryW(path);
+    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 BOOL WINAPI first_lookup(HWND window, LPSTR path, int folder, BOOL create);

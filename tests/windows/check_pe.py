@@ -4,9 +4,10 @@
 PE32 for i386, console subsystem, a header for Windows Vista (OS and subsystem version 6.0)
 with DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE and NO_SEH and its base relocations kept,
 no time stamp, no COFF symbol table and nothing after the last section (stripped as linked),
-imports from KERNEL32, msvcrt and ADVAPI32 only (ADVAPI32 for the stack protector's canary,
-linked statically), none from SHELL32, which the program loads at its first lookup from the
-system's folder (so no DLL is taken from beside it), naming SHGetSpecialFolderPathA, exactly one
+imports from KERNEL32 and msvcrt only (known DLLs, which the loader takes from the system's
+folder), none from SHELL32, which the program loads at its first lookup from the system's folder
+(so no DLL is taken from beside it), a stack protector whose canary is the program's own (its
+section .canary, read by the checks in the code, and no crypto provider's import), naming SHGetSpecialFolderPathA, exactly one
 application manifest (resource type 24, id 1) that is well-formed XML asking for asInvoker
 without uiAccess, declaring Windows Vista to 10 and carrying the project's version, and a
 version resource with the project's version, names and copyright line: a pre-release (x.y.z-dev.N,
@@ -19,7 +20,7 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll"}
+IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 RT_MANIFEST = 24
 RT_VERSION = 16
 DLL_CHARACTERISTICS = {  # what the program's header must say
@@ -56,6 +57,7 @@ class PE:
         self.magic = struct.unpack_from("<H", data, optional)[0]
         if self.magic != 0x10B:
             raise ValueError(f"optional header magic {self.magic:#x}, not PE32")
+        self.image_base = struct.unpack_from("<I", data, optional + 28)[0]
         self.os_version = struct.unpack_from("<HH", data, optional + 40)
         self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
@@ -63,10 +65,13 @@ class PE:
         self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(count)]
         table = optional + optional_size
         self.sections = []
+        self.named = {}  # a section's name: its address, size, and raw bytes
         self.end_of_sections = table + 40 * sections
         for i in range(sections):
+            name = data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("ascii", "replace")
             virtual_size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
             self.sections.append((address, max(virtual_size, raw_size), raw))
+            self.named[name] = (address, virtual_size, data[raw:raw + raw_size])
             self.end_of_sections = max(self.end_of_sections, raw + raw_size)
 
     def offset(self, rva):
@@ -199,10 +204,15 @@ def check(path, version, copyright_line):
         errors.append("no LoadLibraryExW and GetProcAddress: SHELL32 is not loaded at the first lookup")
     if b"SHGetSpecialFolderPathA\0" not in pe.data or "shell32.dll\0".encode("utf-16-le") not in pe.data:
         errors.append("the program names neither SHELL32 nor SHGetSpecialFolderPathA to load")
-    advapi = [f for dll, fs in imports.items() if dll.lower() == "advapi32.dll" for f in fs]
-    print(f"stack protector: {'yes' if 'CryptGenRandom' in advapi else 'no'} (its canary from CryptGenRandom)")
-    if "CryptGenRandom" not in advapi:
-        errors.append("no stack protector: its canary's CryptGenRandom is not imported")
+    # Each guarded function reads the canary twice, as it starts and as it returns: its address,
+    # as the code names it, stands in the code section that often.
+    canary = pe.named.get(".canary")
+    reads = 0
+    if canary is not None and canary[1] >= 4:
+        reads = pe.named.get(".text", (0, 0, b""))[2].count(struct.pack("<I", pe.image_base + canary[0]))
+    print(f"stack protector: the canary in .canary, read in {reads} places of the code")
+    if reads < 4:
+        errors.append(f"no stack protector: the canary (.canary) is read in {reads} places of the code")
 
     # x.y.z for a release; x.y.z-dev.N between releases (N counts commits, or is "nogit"), and
     # any other mark after a '-' (a build of uncommitted changes): a pre-release.
