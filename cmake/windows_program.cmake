@@ -28,14 +28,17 @@ target_sources(csidl PRIVATE ${PROJECT_BINARY_DIR}/csidl.rc)
 
 # The program's header and runtime, for every program built as csidl.exe is. SHELL32 is loaded
 # at the first lookup, from the system's folder and with what it loads looked for there alone:
-# by MSVC's delay load, and for MinGW, whose ld has none, by windows/dll_search.cpp.
+# by MSVC's delay load, and for MinGW, whose ld has none, by windows/shell_folders.cpp, which
+# defines the lookup that the report calls (with _SHELL32_, <shlobj.h> declares it without
+# dllimport, as for SHELL32's own sources).
 add_library(csidl_windows_program INTERFACE)
 if(MSVC)
   target_link_libraries(csidl_windows_program INTERFACE shell32 delayimp)
   target_link_options(csidl_windows_program INTERFACE /DELAYLOAD:shell32.dll /DEPENDENTLOADFLAG:0x800)
 else()
-  target_sources(csidl_windows_program INTERFACE ${PROJECT_SOURCE_DIR}/windows/dll_search.cpp
+  target_sources(csidl_windows_program INTERFACE ${PROJECT_SOURCE_DIR}/windows/shell_folders.cpp
                                                  ${PROJECT_SOURCE_DIR}/windows/stack_guard.cpp)
+  target_compile_definitions(csidl_windows_program INTERFACE _SHELL32_)
 endif()
 if(MSVC)
   # The manifest comes from csidl.rc alone, so the linker must not make one of its own.

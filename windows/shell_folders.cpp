@@ -1,8 +1,9 @@
-// SHELL32 is loaded at the first lookup, from the system's folder, and with every DLL that it
-// loads in turn looked for there alone: never beside csidl.exe or in the current directory,
-// where a download folder may hold a DLL of the same name. csidl.cpp calls
-// SHGetSpecialFolderPathA through its import pointer, which this file defines for MinGW, whose
-// ld cannot delay-load; the first call through it loads SHELL32 and sets it to the real one.
+// SHGetSpecialFolderPathA for Windows: the shell's own, from SHELL32, which is loaded at the first
+// lookup from the system's folder, with every DLL that it loads in turn looked for there: never
+// beside csidl.exe or in the current directory, where a download folder may hold a DLL of the
+// same name, as the loader would look for a DLL imported at load time. Built with _SHELL32_, as
+// SHELL32 itself is, so that <shlobj.h> declares the function without dllimport and the report's
+// call comes here.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -40,29 +41,25 @@ HMODULE load_shell32()
     return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-BOOL WINAPI first_lookup(HWND window, LPSTR path, int folder, BOOL create);
-
-}  // namespace
-
-// The import pointer that SHGetSpecialFolderPathA's declaration names.
-extern "C" {
-lookup_function shell32_lookup __asm__("__imp__SHGetSpecialFolderPathA@16") = first_lookup;
-}
-
-namespace {
-
-BOOL WINAPI unavailable(HWND, LPSTR, int, BOOL) { return FALSE; }
-
-BOOL WINAPI first_lookup(HWND window, LPSTR path, int folder, BOOL create)
+// The shell's lookup, or null where SHELL32 or its function cannot be had.
+lookup_function shell_lookup()
 {
     const HMODULE shell32 = load_shell32();
-    lookup_function found = nullptr;
-    if (shell32 != nullptr) {
-        found = function_of<lookup_function>(GetProcAddress(shell32, "SHGetSpecialFolderPathA"));
-    }
-    // Without SHELL32, every row is empty.
-    shell32_lookup = found != nullptr ? found : unavailable;
-    return shell32_lookup(window, path, folder, create);
+    return shell32 != nullptr
+               ? function_of<lookup_function>(GetProcAddress(shell32, "SHGetSpecialFolderPathA"))
+               : nullptr;
 }
 
 }  // namespace
+
+BOOL WINAPI SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create)
+{
+    static bool s_loaded = false;  // once, at the first lookup
+    static lookup_function s_lookup = nullptr;
+    if (!s_loaded) {
+        s_lookup = shell_lookup();
+        s_loaded = true;
+    }
+    // Without SHELL32, every row is empty.
+    return s_lookup != nullptr ? s_lookup(owner, path, csidl, create) : FALSE;
+}
