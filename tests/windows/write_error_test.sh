@@ -51,7 +51,7 @@ restore_folders() {
     restore
 }
 trap restore_folders EXIT
-drive_c=$(wine_text winepath -u 'C:\')
+drive_c=$(wine_text winepath -u "C:\\")
 long_value() {  # long_value KEY NAME NUMBER: NAME in KEY is a folder of 250 characters, made
     local folder
     folder="C:\\big$2-$(printf 'f%.0s' {1..240})"
@@ -86,9 +86,9 @@ said[unknown]="unknown error"
 check_error "an error without words, in a file" unknown
 script -qec "LC_ALL=$WINE_LOCALE LANG=$WINE_LOCALE wine '$error_text' --print 536870913 >/dev/null" /dev/null \
     </dev/null >"$WORK/console" 2>>"$WORK/wine.err" || true
-# The terminal's escapes taken out; it shows the line's CR LF as CR CR LF (its onlcr).
-sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$WORK/console" >"$WORK/shown"
-printf 'csidl: cannot write the report: unknown error\r\r\n' >"$WORK/expected"
+# The terminal's escapes taken out, and its line end (which it may show as CR CR LF) as one.
+sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/\r\r$/\r/' "$WORK/console" >"$WORK/shown"
+printf 'csidl: cannot write the report: unknown error\r\n' >"$WORK/expected"
 cmp -s "$WORK/expected" "$WORK/shown" ||
     fail "an error without words, on a console: $(od -An -c "$WORK/shown" | tr -s ' ' | head -n 4)"
 echo "Full, cut short and closed, for a report of $size bytes too, and an error without words: each one line, exactly."
