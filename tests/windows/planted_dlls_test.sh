@@ -11,8 +11,8 @@
 # The names that are not set native first, with why:
 #   - kernel32, kernelbase, ntdll, msvcrt: loaded before the program's first instruction (its
 #     load-time imports and theirs); known DLLs on every Windows, taken from the system's folder;
-#   - ole32, combase, and rpcrt4 that combase imports: Wine's shell32 delay-loads them, and that
-#     delay-load ignores the search order; known DLLs on every Windows;
+#   - ole32, combase, and what they import, rpcrt4 and (Wine 10's) coml2: Wine's shell32
+#     delay-loads them, and that delay-load ignores the search order; known DLLs on Windows;
 #   - imm32: loaded by Wine's user32 while it runs, by the default search; a known DLL on every
 #     Windows.
 # Usage: planted_dlls_test.sh EXE PLANTED_DLL SHELL32_IMPORTER
@@ -30,7 +30,7 @@ if data.count(b"SetDefaultDllDirectories\0") != 1:
 open(sys.argv[2], "wb").write(data.replace(b"SetDefaultDllDirectories\0", b"SetDefaultDllDirectoriez\0"))
 EOF
 cp "$3" "$work/app/importer.exe"
-readonly excepted='kernel32.dll kernelbase.dll ntdll.dll msvcrt.dll ole32.dll combase.dll rpcrt4.dll imm32.dll'
+readonly excepted='kernel32.dll kernelbase.dll ntdll.dll msvcrt.dll ole32.dll combase.dll rpcrt4.dll coml2.dll imm32.dll'
 overrides_default="mscoree,mshtml="
 
 # run PROGRAM OUT [OVERRIDES]: PROGRAM from the current folder, its report in OUT, and the DLLs it
