@@ -4,7 +4,8 @@
 # system's words, whatever the console's code page; in a file, its bytes are the ANSI ones. The
 # words are written out here (Wine 8's and 10's alike), not made by code of the project's: the
 # file holds exactly the line and one CR LF, and the terminal exactly the line, once its escapes
-# are taken out, and one line end (CR LF, which the terminal may show as CR CR LF). ERROR_TEXT
+# and the lines that they alone made are taken out, and one line end (CR LF, which the terminal
+# may show as CR CR LF). ERROR_TEXT
 # must word them so too.
 # Usage: console_error_test.sh EXE ERROR_TEXT
 # shellcheck source=tests/windows/lib.sh
@@ -26,7 +27,7 @@ for locale in ru_RU ja_JP; do
     LC_ALL=$WINE_LOCALE LANG=$WINE_LOCALE script -qec "wine '$exe' >/dev/full" /dev/null </dev/null \
         >"$WORK/console" 2>>"$WORK/wine.err" || status=$?
     [[ $status -eq 1 ]] || fail "$locale, console: exit status $status"
-    sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/\r\r$/\r/' "$WORK/console" >"$WORK/shown"
+    sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/\r\r$/\r/; /^\r*$/d' "$WORK/console" >"$WORK/shown"
     printf '%s\r\n' "$line" >"$WORK/expected"
     cmp -s "$WORK/expected" "$WORK/shown" ||
         fail "$locale, console: shows $(od -An -c "$WORK/shown" | tr -s ' ' | head -n 4), not '$line' and CR LF"

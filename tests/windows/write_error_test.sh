@@ -86,8 +86,9 @@ said[unknown]="unknown error"
 check_error "an error without words, in a file" unknown
 script -qec "LC_ALL=$WINE_LOCALE LANG=$WINE_LOCALE wine '$error_text' --print 536870913 >/dev/null" /dev/null \
     </dev/null >"$WORK/console" 2>>"$WORK/wine.err" || true
-# The terminal's escapes taken out, and its line end (which it may show as CR CR LF) as one.
-sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/\r\r$/\r/' "$WORK/console" >"$WORK/shown"
+# The terminal's escapes and the lines that they alone made taken out, and its line end (which it
+# may show as CR CR LF) as one.
+sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/\r\r$/\r/; /^\r*$/d' "$WORK/console" >"$WORK/shown"
 printf 'csidl: cannot write the report: unknown error\r\n' >"$WORK/expected"
 cmp -s "$WORK/expected" "$WORK/shown" ||
     fail "an error without words, on a console: $(od -An -c "$WORK/shown" | tr -s ' ' | head -n 4)"
